@@ -1,0 +1,276 @@
+//! The arguments of `#[kelvane(...)]`, read back from the hidden `#[pin(__private(...))]` attribute.
+
+use proc_macro2::{Span, TokenStream};
+use quote::quote;
+use syn::parse::{Parse, ParseStream};
+use syn::{Attribute, Error, Ident, Result, Token};
+
+use crate::utils::{joined_span, parenthesized, SliceExt};
+
+mod kw {
+    syn::custom_keyword!(Unpin);
+}
+
+/// The parsed arguments of one `#[kelvane(...)]`.
+#[derive(Debug)]
+pub(super) struct Args {
+    /// The span of `PinnedDrop`, when given.
+    pub(super) pinned_drop: Option<Span>,
+    pub(super) unpin_mode: UnpinMode,
+    /// The name given with `project = ...`.
+    pub(super) project: Option<Ident>,
+    /// The name given with `project_ref = ...`.
+    pub(super) project_ref: Option<Ident>,
+    pub(super) project_replace: ProjReplace,
+}
+
+/// Which `Unpin` implementation the item gets.
+#[derive(Clone, Copy, Debug)]
+pub(super) enum UnpinMode {
+    /// `Unpin` exactly when every pinned field is.
+    Automatic,
+    /// `Unpin` exactly when the user's `UnsafeUnpin` applies (the span of `UnsafeUnpin`).
+    UserUnsafe(Span),
+    /// Never `Unpin` (the span of `!Unpin`).
+    Never(Span),
+}
+
+/// Whether `project_replace` was requested, and under which name.
+#[derive(Clone, Debug)]
+pub(super) enum ProjReplace {
+    Disabled,
+    Enabled { span: Span },
+    EnabledNamed { span: Span, ident: Ident },
+}
+
+impl ProjReplace {
+    /// The span of the argument, when it was given.
+    pub(super) fn span(&self) -> Option<Span> {
+        match self {
+            Self::Disabled => None,
+            Self::Enabled { span } | Self::EnabledNamed { span, .. } => Some(*span),
+        }
+    }
+
+    /// The name of the owned projection type, when one was given.
+    pub(super) fn ident(&self) -> Option<&Ident> {
+        match self {
+            Self::EnabledNamed { ident, .. } => Some(ident),
+            Self::Disabled | Self::Enabled { .. } => None,
+        }
+    }
+}
+
+/// Reads the arguments out of the hidden attribute among the item's attributes.
+pub(super) fn parse_args(attrs: &[Attribute]) -> Result<Args> {
+    if let Some(attr) = attrs.find("kelvane") {
+        return Err(Error::new_spanned(attr, "duplicate #[kelvane] attribute"));
+    }
+
+    let mut pins = attrs.iter().filter(|attr| attr.path().is_ident("pin"));
+    let Some(first) = pins.next() else {
+        return Err(Error::new_spanned(
+            TokenStream::new(),
+            "#[kelvane] attribute has been removed",
+        ));
+    };
+    let args = hidden_args(first)?;
+
+    if let Some(second) = pins.next() {
+        hidden_args(second)?;
+        let duplicate = if args.is_some() { second } else { first };
+        return Err(Error::new_spanned(duplicate, "duplicate #[pin] attribute"));
+    }
+
+    match args {
+        Some(args) => syn::parse2(args),
+        None => Err(Error::new_spanned(
+            first,
+            "#[pin] attribute may only be used on fields of structs or variants",
+        )),
+    }
+}
+
+/// The argument tokens of a `#[pin(__private(...))]` attribute, or `None` for any other list.
+fn hidden_args(attr: &Attribute) -> Result<Option<TokenStream>> {
+    attr.meta
+        .require_list()?
+        .parse_args_with(|input: ParseStream<'_>| {
+            let Ok(ident) = input.parse::<Ident>() else {
+                return Ok(None);
+            };
+            if ident != "__private" {
+                return Ok(None);
+            }
+            match parenthesized(input) {
+                Ok(content) => content.parse().map(Some),
+                Err(_) => Ok(None),
+            }
+        })
+}
+
+impl Parse for Args {
+    fn parse(input: ParseStream<'_>) -> Result<Self> {
+        let mut pinned_drop = None;
+        let mut unsafe_unpin = None;
+        let mut not_unpin = None;
+        let mut project = None;
+        let mut project_ref = None;
+        let mut replace_name = None;
+        let mut replace_span = None;
+
+        while !input.is_empty() {
+            if input.peek(Token![!]) {
+                let bang: Token![!] = input.parse()?;
+                if input.is_empty() {
+                    return Err(Error::new(bang.span, "expected `!Unpin`, found `!`"));
+                }
+                let unpin: kw::Unpin = input.parse()?;
+                if not_unpin.is_some() {
+                    return Err(Error::new_spanned(
+                        quote!(#bang #unpin),
+                        "duplicate `!Unpin` argument",
+                    ));
+                }
+                not_unpin = Some(joined_span(bang.span, unpin.span));
+            } else {
+                let ident: Ident = input.parse()?;
+                match ident.to_string().as_str() {
+                    "PinnedDrop" => set_once(&mut pinned_drop, &ident)?,
+                    "UnsafeUnpin" => set_once(&mut unsafe_unpin, &ident)?,
+                    "project" => {
+                        project = Some(parse_value(input, &ident, project.is_some())?.0);
+                    }
+                    "project_ref" => {
+                        project_ref = Some(parse_value(input, &ident, project_ref.is_some())?.0);
+                    }
+                    "project_replace" if input.peek(Token![=]) => {
+                        let (name, span) = parse_value(input, &ident, replace_span.is_some())?;
+                        replace_name = Some(name);
+                        replace_span = Some(span);
+                    }
+                    "project_replace" => set_once(&mut replace_span, &ident)?,
+                    "Replace" => {
+                        return Err(Error::new_spanned(
+                            ident,
+                            "`Replace` argument was removed, use `project_replace` argument instead",
+                        ));
+                    }
+                    _ => {
+                        return Err(Error::new_spanned(
+                            &ident,
+                            format!("unexpected argument: {ident}"),
+                        ));
+                    }
+                }
+            }
+
+            if input.is_empty() {
+                break;
+            }
+            input.parse::<Token![,]>()?;
+        }
+
+        if let Some(name) = conflicting_name(
+            project.as_ref(),
+            project_ref.as_ref(),
+            replace_name.as_ref(),
+        ) {
+            return Err(name);
+        }
+
+        if let (Some(span), Some(_)) = (pinned_drop, replace_span) {
+            return Err(Error::new(
+                span,
+                "arguments `PinnedDrop` and `project_replace` are mutually exclusive",
+            ));
+        }
+        let project_replace = match (replace_span, replace_name) {
+            (None, _) => ProjReplace::Disabled,
+            (Some(span), None) => ProjReplace::Enabled { span },
+            (Some(span), Some(ident)) => ProjReplace::EnabledNamed { span, ident },
+        };
+
+        let unpin_mode = match (unsafe_unpin, not_unpin) {
+            (Some(span), Some(_)) => {
+                return Err(Error::new(
+                    span,
+                    "arguments `UnsafeUnpin` and `!Unpin` are mutually exclusive",
+                ));
+            }
+            (Some(span), None) => UnpinMode::UserUnsafe(span),
+            (None, Some(span)) => UnpinMode::Never(span),
+            (None, None) => UnpinMode::Automatic,
+        };
+
+        Ok(Self {
+            pinned_drop,
+            unpin_mode,
+            project,
+            project_ref,
+            project_replace,
+        })
+    }
+}
+
+/// Records the span of a flag argument, failing when the flag was already given.
+fn set_once(slot: &mut Option<Span>, ident: &Ident) -> Result<()> {
+    if slot.is_some() {
+        return Err(Error::new_spanned(
+            ident,
+            format!("duplicate `{ident}` argument"),
+        ));
+    }
+    *slot = Some(ident.span());
+    Ok(())
+}
+
+/// Reads `= <identifier>` after the argument `name`: the identifier and the span from `name` to it.
+fn parse_value(input: ParseStream<'_>, name: &Ident, repeated: bool) -> Result<(Ident, Span)> {
+    if input.is_empty() {
+        return Err(Error::new_spanned(
+            name,
+            format!("expected `{name} = <identifier>`, found `{name}`"),
+        ));
+    }
+    let eq: Token![=] = input.parse()?;
+    if input.is_empty() {
+        return Err(Error::new_spanned(
+            quote!(#name #eq),
+            format!("expected `{name} = <identifier>`, found `{name} =`"),
+        ));
+    }
+    let value: Ident = input.parse()?;
+    if repeated {
+        return Err(Error::new_spanned(
+            quote!(#name #eq #value),
+            format!("duplicate `{name}` argument"),
+        ));
+    }
+    let span = joined_span(name.span(), value.span());
+    Ok((value, span))
+}
+
+/// The error for a projection name that another argument already took, if any.
+fn conflicting_name(
+    project: Option<&Ident>,
+    project_ref: Option<&Ident>,
+    replace: Option<&Ident>,
+) -> Option<Error> {
+    let taken = |name: &Ident, by: &str| {
+        Error::new_spanned(
+            name,
+            format!("name `{name}` is already specified by `{by}` argument"),
+        )
+    };
+    match (project, project_ref, replace) {
+        (Some(project), Some(project_ref), _) if project == project_ref => {
+            Some(taken(project_ref, "project"))
+        }
+        (Some(project), _, Some(replace)) if project == replace => Some(taken(replace, "project")),
+        (_, Some(project_ref), Some(replace)) if project_ref == replace => {
+            Some(taken(replace, "project_ref"))
+        }
+        _ => None,
+    }
+}

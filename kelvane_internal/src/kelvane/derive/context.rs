@@ -1,0 +1,127 @@
+//! The context of one derive call: the item's parts and what every projection of it shares.
+
+use proc_macro2::Span;
+use quote::format_ident;
+use syn::{Attribute, Error, Generics, Ident, Lifetime, Result, Type, Visibility, WhereClause};
+
+use super::super::args::{parse_args, Args, ProjReplace, UnpinMode};
+use crate::utils::{determine_lifetime_name, determine_visibility, insert_lifetime_and_bound};
+
+/// Whether the item is a struct or an enum.
+#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+pub(super) enum TypeKind {
+    Enum,
+    Struct,
+}
+
+/// The parts of the user's item that generation reads.
+pub(super) struct ItemParts<'a> {
+    pub(super) attributes: &'a [Attribute],
+    pub(super) visibility: &'a Visibility,
+    pub(super) name: &'a Ident,
+    /// The item's generics, always with a where clause (possibly empty).
+    pub(super) generics: &'a Generics,
+}
+
+/// What all generated projection types and methods share.
+pub(super) struct ProjectedType {
+    pub(super) visibility: Visibility,
+    pub(super) mut_name: Ident,
+    pub(super) ref_name: Ident,
+    pub(super) own_name: Ident,
+    pub(super) lifetime: Lifetime,
+    /// The item's generics with `lifetime` inserted first; its where clause is the item's as written.
+    pub(super) generics: Generics,
+    /// The item's where clause with `$orig_ident $ty_generics: $lifetime` appended.
+    pub(super) where_clause: WhereClause,
+}
+
+/// Everything one derive call knows about its item.
+pub(super) struct Context<'a> {
+    pub(super) item: ItemParts<'a>,
+    pub(super) projection: ProjectedType,
+    /// The type of every `#[pin]` field, in visiting order.
+    pub(super) pinned_field_types: Vec<&'a Type>,
+    pub(super) type_kind: TypeKind,
+    pub(super) pinned_drop: Option<Span>,
+    pub(super) unpin_mode: UnpinMode,
+    pub(super) has_project: bool,
+    pub(super) has_project_ref: bool,
+    pub(super) project_replace: ProjReplace,
+}
+
+impl<'a> Context<'a> {
+    /// Reads the arguments and prepares the projection names, lifetime, generics and visibility.
+    pub(super) fn new(
+        attributes: &'a [Attribute],
+        visibility: &'a Visibility,
+        name: &'a Ident,
+        generics: &'a mut Generics,
+        type_kind: TypeKind,
+    ) -> Result<Self> {
+        let Args {
+            pinned_drop,
+            unpin_mode,
+            project,
+            project_ref,
+            project_replace,
+        } = parse_args(attributes)?;
+
+        let given = [
+            project.as_ref(),
+            project_ref.as_ref(),
+            project_replace.ident(),
+        ];
+        if let Some(clash) = given.into_iter().flatten().find(|given| *given == name) {
+            return Err(Error::new_spanned(
+                clash,
+                format!("name `{clash}` is the same as the original type name"),
+            ));
+        }
+
+        let mut lifetime_name = String::from("'pin");
+        determine_lifetime_name(&mut lifetime_name, generics);
+        let lifetime = Lifetime::new(&lifetime_name, Span::call_site());
+
+        let mut proj_generics = generics.clone();
+        let outlives =
+            insert_lifetime_and_bound(&mut proj_generics, lifetime.clone(), generics, name);
+        let mut where_clause = generics.make_where_clause().clone();
+        where_clause.predicates.push(outlives);
+
+        let own_name = project_replace
+            .ident()
+            .cloned()
+            .unwrap_or_else(|| format_ident!("__{}ProjectionOwned", name));
+        let projection = ProjectedType {
+            visibility: determine_visibility(visibility),
+            mut_name: project
+                .clone()
+                .unwrap_or_else(|| format_ident!("__{}Projection", name)),
+            ref_name: project_ref
+                .clone()
+                .unwrap_or_else(|| format_ident!("__{}ProjectionRef", name)),
+            own_name,
+            lifetime,
+            generics: proj_generics,
+            where_clause,
+        };
+
+        Ok(Self {
+            item: ItemParts {
+                attributes,
+                visibility,
+                name,
+                generics,
+            },
+            projection,
+            pinned_field_types: Vec::new(),
+            type_kind,
+            pinned_drop,
+            unpin_mode,
+            has_project: project.is_some(),
+            has_project_ref: project_ref.is_some(),
+            project_replace,
+        })
+    }
+}

@@ -1,0 +1,172 @@
+//! Enum projection: the named projection enums and the `match` bodies of the projection methods.
+
+use proc_macro2::{Delimiter, TokenStream};
+use quote::quote;
+use syn::punctuated::Punctuated;
+use syn::{token, Error, Fields, Result, Token, Variant};
+
+use super::super::args::ProjReplace;
+use super::context::Context;
+use super::fields::{proj_own_body, visit_fields, ProjectedFields};
+use super::methods::make_proj_impl;
+use super::output::{proj_allowed_lints, GenerateTokens};
+use super::packed::ensure_not_packed;
+use crate::utils::SliceExt;
+
+/// The projection variants and `match` arms of all variants, in declaration order.
+#[derive(Default)]
+struct VariantProjections {
+    mut_variants: TokenStream,
+    ref_variants: TokenStream,
+    own_variants: TokenStream,
+    mut_arms: TokenStream,
+    ref_arms: TokenStream,
+    own_arms: TokenStream,
+}
+
+/// Generates the projections of an enum with `variants` into `generate`.
+pub(super) fn parse_enum<'a>(
+    cx: &mut Context<'a>,
+    brace: token::Brace,
+    variants: &'a Punctuated<Variant, Token![,]>,
+    generate: &mut GenerateTokens,
+) -> Result<()> {
+    if let ProjReplace::Enabled { span } = cx.project_replace {
+        return Err(Error::new(
+            span,
+            "`project_replace` argument requires a value when used on enums",
+        ));
+    }
+    ensure_not_packed(&cx.item, None)?;
+    validate_enum(brace, variants)?;
+    let VariantProjections {
+        mut_variants,
+        ref_variants,
+        own_variants,
+        mut_arms,
+        ref_arms,
+        own_arms,
+    } = visit_variants(cx, variants)?;
+
+    let (mut_attrs, ref_attrs, own_attrs) = proj_allowed_lints(cx);
+    let projection = &cx.projection;
+    let vis = &projection.visibility;
+    let proj_generics = &projection.generics;
+    let proj_where = &projection.where_clause;
+    let orig_generics = cx.item.generics;
+    let orig_where = &orig_generics.where_clause;
+    let mut_name = &projection.mut_name;
+    let ref_name = &projection.ref_name;
+    let own_name = &projection.own_name;
+
+    if cx.has_project {
+        generate.extend(
+            true,
+            quote! {
+                #mut_attrs #vis enum #mut_name #proj_generics #proj_where { #mut_variants }
+            },
+        );
+    }
+    if cx.has_project_ref {
+        generate.extend(
+            true,
+            quote! {
+                #ref_attrs #vis enum #ref_name #proj_generics #proj_where { #ref_variants }
+            },
+        );
+    }
+    if cx.project_replace.ident().is_some() {
+        generate.extend(
+            true,
+            quote! {
+                #own_attrs #vis enum #own_name #orig_generics #orig_where { #own_variants }
+            },
+        );
+    }
+
+    let mut_body = quote!(match self.get_unchecked_mut() { #mut_arms });
+    let ref_body = quote!(match self.get_ref() { #ref_arms });
+    let own_body = quote!(match &mut *__self_ptr { #own_arms });
+    generate.extend(false, make_proj_impl(cx, &mut_body, &ref_body, &own_body));
+    Ok(())
+}
+
+/// Rejects an enum without variants or fields, and variants with a discriminant or a `#[pin]`.
+fn validate_enum(brace: token::Brace, variants: &Punctuated<Variant, Token![,]>) -> Result<()> {
+    if variants.is_empty() {
+        return Err(Error::new(
+            brace.span.join(),
+            "#[kelvane] attribute may not be used on enums without variants",
+        ));
+    }
+    let mut has_field = false;
+    for variant in variants {
+        if let Some((_, discriminant)) = &variant.discriminant {
+            return Err(Error::new_spanned(
+                discriminant,
+                "#[kelvane] attribute may not be used on enums with discriminants",
+            ));
+        }
+        if let Some(attr) = variant.attrs.find("pin") {
+            return Err(Error::new_spanned(
+                attr,
+                "#[pin] attribute may only be used on fields of structs or variants",
+            ));
+        }
+        has_field |= !variant.fields.is_empty();
+    }
+    if !has_field {
+        return Err(Error::new_spanned(
+            variants,
+            "#[kelvane] attribute may not be used on enums with zero fields",
+        ));
+    }
+    Ok(())
+}
+
+/// Visits the fields of every variant and collects its projection variants and arms.
+fn visit_variants<'a>(
+    cx: &mut Context<'a>,
+    variants: &'a Punctuated<Variant, Token![,]>,
+) -> Result<VariantProjections> {
+    let mut projections = VariantProjections::default();
+    for variant in variants {
+        let ident = &variant.ident;
+        let ProjectedFields {
+            pattern,
+            body,
+            own_body,
+            mut_fields,
+            ref_fields,
+            own_fields,
+        } = match &variant.fields {
+            Fields::Named(fields) => {
+                visit_fields(cx, Some(ident), &fields.named, Delimiter::Brace)?
+            }
+            Fields::Unnamed(fields) => {
+                visit_fields(cx, Some(ident), &fields.unnamed, Delimiter::Parenthesis)?
+            }
+            Fields::Unit => ProjectedFields {
+                own_body: proj_own_body(cx, Some(ident), None, &[]),
+                ..ProjectedFields::default()
+            },
+        };
+
+        let projection = &cx.projection;
+        let mut_name = &projection.mut_name;
+        let ref_name = &projection.ref_name;
+        projections.mut_variants.extend(quote!(#ident #mut_fields,));
+        projections.ref_variants.extend(quote!(#ident #ref_fields,));
+        projections.own_variants.extend(quote!(#ident #own_fields,));
+        projections
+            .mut_arms
+            .extend(quote!(Self::#ident #pattern => #mut_name::#ident #body,));
+        projections
+            .ref_arms
+            .extend(quote!(Self::#ident #pattern => #ref_name::#ident #body,));
+        projections
+            .own_arms
+            .extend(quote!(Self::#ident #pattern => { #own_body }));
+    }
+    Ok(projections)
+}

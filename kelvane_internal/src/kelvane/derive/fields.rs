@@ -1,0 +1,123 @@
+//! The field visitor shared by structs and enum variants: patterns, bodies and projection field lists.
+
+use proc_macro2::{Delimiter, Group, TokenStream};
+use quote::{format_ident, quote, ToTokens};
+use syn::punctuated::Punctuated;
+use syn::{Field, Ident, Result, Token};
+
+use super::context::Context;
+use crate::utils::SliceExt;
+
+/// What the fields of one struct or variant contribute to the projections.
+#[derive(Default)]
+pub(super) struct ProjectedFields {
+    /// The destructuring group: `$binding,` per field.
+    pub(super) pattern: TokenStream,
+    /// The group that builds a mutable or shared projection from the bindings.
+    pub(super) body: TokenStream,
+    /// The statements that build the owned projection and drop the pinned fields in place.
+    pub(super) own_body: TokenStream,
+    pub(super) mut_fields: TokenStream,
+    pub(super) ref_fields: TokenStream,
+    pub(super) own_fields: TokenStream,
+}
+
+/// Visits `fields` in order, recording the type of each `#[pin]` field in `cx`.
+pub(super) fn visit_fields<'a>(
+    cx: &mut Context<'a>,
+    variant: Option<&Ident>,
+    fields: &'a Punctuated<Field, Token![,]>,
+    delim: Delimiter,
+) -> Result<ProjectedFields> {
+    let mut pattern = TokenStream::new();
+    let mut body = TokenStream::new();
+    let mut own_body_fields = TokenStream::new();
+    let mut mut_fields = TokenStream::new();
+    let mut ref_fields = TokenStream::new();
+    let mut own_fields = TokenStream::new();
+    let mut pinned_bindings = Vec::new();
+    let lifetime = &cx.projection.lifetime;
+
+    for (index, field) in fields.iter().enumerate() {
+        let Field {
+            attrs,
+            vis,
+            ident,
+            colon_token,
+            ty,
+            ..
+        } = field;
+        let binding = ident.clone().unwrap_or_else(|| format_ident!("_{}", index));
+        pattern.extend(quote!(#binding,));
+
+        if attrs.position_exact("pin")?.is_some() {
+            mut_fields.extend(quote! {
+                #vis #ident #colon_token ::kelvane::__private::Pin<&#lifetime mut (#ty)>,
+            });
+            ref_fields.extend(quote! {
+                #vis #ident #colon_token ::kelvane::__private::Pin<&#lifetime (#ty)>,
+            });
+            own_fields.extend(quote! {
+                #vis #ident #colon_token ::kelvane::__private::PhantomData<#ty>,
+            });
+            body.extend(quote! {
+                #ident #colon_token _kelvane::__private::Pin::new_unchecked(#binding),
+            });
+            own_body_fields.extend(quote! {
+                #ident #colon_token _kelvane::__private::PhantomData,
+            });
+            cx.pinned_field_types.push(ty);
+            pinned_bindings.push(binding);
+        } else {
+            mut_fields.extend(quote!(#vis #ident #colon_token &#lifetime mut (#ty),));
+            ref_fields.extend(quote!(#vis #ident #colon_token &#lifetime (#ty),));
+            own_fields.extend(quote!(#vis #ident #colon_token #ty,));
+            body.extend(quote!(#binding,));
+            own_body_fields.extend(quote! {
+                #ident #colon_token _kelvane::__private::ptr::read(#binding),
+            });
+        }
+    }
+
+    let own_body = proj_own_body(
+        cx,
+        variant,
+        Some(&surround(delim, own_body_fields)),
+        &pinned_bindings,
+    );
+    Ok(ProjectedFields {
+        pattern: surround(delim, pattern),
+        body: surround(delim, body),
+        own_body,
+        mut_fields: surround(delim, mut_fields),
+        ref_fields: surround(delim, ref_fields),
+        own_fields: surround(delim, own_fields),
+    })
+}
+
+/// One group with `delim` around `tokens`.
+pub(super) fn surround(delim: Delimiter, tokens: TokenStream) -> TokenStream {
+    Group::new(delim, tokens).into_token_stream()
+}
+
+/// The statements that move the unpinned fields out, then drop the pinned ones in declaration order.
+pub(super) fn proj_own_body(
+    cx: &Context<'_>,
+    variant: Option<&Ident>,
+    fields: Option<&TokenStream>,
+    pinned_bindings: &[Ident],
+) -> TokenStream {
+    let own_name = &cx.projection.own_name;
+    let target = match variant {
+        Some(variant) => quote!(#own_name::#variant),
+        None => quote!(#own_name),
+    };
+    let guards = pinned_bindings.iter().rev();
+    quote! {
+        let __result = #target #fields;
+        {
+            #(let __guard = _kelvane::__private::UnsafeDropInPlaceGuard::new(#guards);)*
+        }
+        __result
+    }
+}

@@ -1,0 +1,72 @@
+//! The projection generator behind the hidden derive: validates the item and emits every generated item.
+
+mod context;
+mod drop;
+mod enums;
+mod fields;
+mod methods;
+mod output;
+mod packed;
+mod structs;
+mod unpin;
+
+use proc_macro2::TokenStream;
+use quote::quote;
+use syn::visit_mut::VisitMut;
+use syn::{Error, Generics, Ident, Item, ItemEnum, ItemStruct, Result, TypePath};
+
+use self::context::{Context, TypeKind};
+use self::enums::parse_enum;
+use self::output::GenerateTokens;
+use self::structs::parse_struct;
+use crate::utils::ReplaceReceiver;
+
+/// The projection items for the derive input `input`.
+pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
+    let mut item: Item = syn::parse2(input)?;
+    let mut generate = GenerateTokens::default();
+    match &mut item {
+        Item::Struct(item) => {
+            let self_ty = self_type(&item.ident, &item.generics);
+            ReplaceReceiver(&self_ty).visit_item_struct_mut(item);
+            let ItemStruct {
+                attrs,
+                vis,
+                ident,
+                generics,
+                fields,
+                ..
+            } = item;
+            let mut cx = Context::new(attrs, vis, ident, generics, TypeKind::Struct)?;
+            parse_struct(&mut cx, fields, &mut generate)?;
+            Ok(generate.into_tokens(&cx))
+        }
+        Item::Enum(item) => {
+            let self_ty = self_type(&item.ident, &item.generics);
+            ReplaceReceiver(&self_ty).visit_item_enum_mut(item);
+            let ItemEnum {
+                attrs,
+                vis,
+                ident,
+                generics,
+                brace_token,
+                variants,
+                ..
+            } = item;
+            let mut cx = Context::new(attrs, vis, ident, generics, TypeKind::Enum)?;
+            parse_enum(&mut cx, *brace_token, variants, &mut generate)?;
+            Ok(generate.into_tokens(&cx))
+        }
+        _ => Err(Error::new_spanned(
+            item,
+            "#[kelvane] attribute may only be used on structs or enums",
+        )),
+    }
+}
+
+/// The item's own type: its identifier with its generic arguments.
+fn self_type(ident: &Ident, generics: &Generics) -> TypePath {
+    let (_, ty_generics, _) = generics.split_for_impl();
+    syn::parse2(quote!(#ident #ty_generics))
+        .unwrap_or_else(|err| panic!("internal error: the item's own type does not parse: {err}"))
+}

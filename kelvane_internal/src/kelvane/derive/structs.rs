@@ -1,0 +1,120 @@
+//! Struct projection: the projection struct types and the bodies of the projection methods.
+
+use proc_macro2::{Delimiter, TokenStream};
+use quote::quote;
+use syn::{Error, Fields, Generics, Ident, Result, WhereClause};
+
+use super::context::Context;
+use super::fields::{visit_fields, ProjectedFields};
+use super::methods::make_proj_impl;
+use super::output::{proj_allowed_lints, GenerateTokens};
+use super::packed::ensure_not_packed;
+
+/// Generates the projections of a struct with `fields` into `generate`.
+pub(super) fn parse_struct<'a>(
+    cx: &mut Context<'a>,
+    fields: &'a Fields,
+    generate: &mut GenerateTokens,
+) -> Result<()> {
+    let packed_check = ensure_not_packed(&cx.item, Some(fields))?;
+    validate_struct(cx.item.name, fields)?;
+
+    let (named, fields_list, delim) = match fields {
+        Fields::Named(fields) => (true, &fields.named, Delimiter::Brace),
+        Fields::Unnamed(fields) => (false, &fields.unnamed, Delimiter::Parenthesis),
+        Fields::Unit => unreachable!("internal error: a unit struct passed validation"),
+    };
+    let ProjectedFields {
+        pattern,
+        body,
+        own_body,
+        mut_fields,
+        ref_fields,
+        own_fields,
+    } = visit_fields(cx, None, fields_list, delim)?;
+
+    let (mut_attrs, ref_attrs, own_attrs) = proj_allowed_lints(cx);
+    let projection = &cx.projection;
+    let proj_generics = &projection.generics;
+    let proj_where = Some(&projection.where_clause);
+    let orig_generics = cx.item.generics;
+    let orig_where = orig_generics.where_clause.as_ref();
+    let vis = &projection.visibility;
+    let struct_item = |attrs: TokenStream,
+                       name: &Ident,
+                       generics: &Generics,
+                       where_clause: Option<&WhereClause>,
+                       fields: TokenStream| {
+        if named {
+            quote!(#attrs #vis struct #name #generics #where_clause #fields)
+        } else {
+            quote!(#attrs #vis struct #name #generics #fields #where_clause;)
+        }
+    };
+
+    generate.extend(
+        cx.has_project,
+        struct_item(
+            mut_attrs,
+            &projection.mut_name,
+            proj_generics,
+            proj_where,
+            mut_fields,
+        ),
+    );
+    generate.extend(
+        cx.has_project_ref,
+        struct_item(
+            ref_attrs,
+            &projection.ref_name,
+            proj_generics,
+            proj_where,
+            ref_fields,
+        ),
+    );
+    if cx.project_replace.span().is_some() {
+        generate.extend(
+            cx.project_replace.ident().is_some(),
+            struct_item(
+                own_attrs,
+                &projection.own_name,
+                orig_generics,
+                orig_where,
+                own_fields,
+            ),
+        );
+    }
+
+    let mut_name = &projection.mut_name;
+    let ref_name = &projection.ref_name;
+    let mut_body = quote! {
+        let Self #pattern = self.get_unchecked_mut();
+        #mut_name #body
+    };
+    let ref_body = quote! {
+        let Self #pattern = self.get_ref();
+        #ref_name #body
+    };
+    let own_body = quote! {
+        let Self #pattern = &mut *__self_ptr;
+        #own_body
+    };
+    generate.extend(false, make_proj_impl(cx, &mut_body, &ref_body, &own_body));
+    generate.extend(false, packed_check);
+    Ok(())
+}
+
+/// Rejects a struct without fields.
+fn validate_struct(ident: &Ident, fields: &Fields) -> Result<()> {
+    const MESSAGE: &str = "#[kelvane] attribute may not be used on structs with zero fields";
+    match fields {
+        Fields::Named(named) if named.named.is_empty() => {
+            Err(Error::new(named.brace_token.span.join(), MESSAGE))
+        }
+        Fields::Unnamed(unnamed) if unnamed.unnamed.is_empty() => {
+            Err(Error::new(unnamed.paren_token.span.join(), MESSAGE))
+        }
+        Fields::Unit => Err(Error::new_spanned(ident, MESSAGE)),
+        Fields::Named(_) | Fields::Unnamed(_) => Ok(()),
+    }
+}

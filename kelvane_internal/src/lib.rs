@@ -1,0 +1,28 @@
+//! The procedural macros of the `kelvane` crate, which re-exports them; depend on `kelvane`, not on this crate.
+#![forbid(unsafe_code)]
+
+mod kelvane;
+mod pinned_drop;
+mod utils;
+
+use proc_macro::TokenStream;
+
+/// Generates pin projections for a struct or enum; documented in the `kelvane` crate.
+#[proc_macro_attribute]
+pub fn kelvane(args: TokenStream, input: TokenStream) -> TokenStream {
+    kelvane::attribute(&args.into(), input.into()).into()
+}
+
+/// Turns an `impl PinnedDrop for T` block into the drop routine of `T`; documented in the `kelvane` crate.
+#[proc_macro_attribute]
+pub fn pinned_drop(args: TokenStream, input: TokenStream) -> TokenStream {
+    let input = syn::parse_macro_input!(input as syn::ItemImpl);
+    pinned_drop::attribute(&args.into(), input).into()
+}
+
+/// The worker behind `#[kelvane]`; not for direct use.
+#[doc(hidden)]
+#[proc_macro_derive(__KelvaneInternalDerive, attributes(pin))]
+pub fn __kelvane_internal_derive(input: TokenStream) -> TokenStream {
+    kelvane::derive(input.into()).into()
+}

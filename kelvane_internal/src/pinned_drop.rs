@@ -1,0 +1,265 @@
+//! The `#[pinned_drop]` attribute: validation of an `impl PinnedDrop` block and its rewriting.
+
+use proc_macro2::{Span, TokenStream};
+use quote::{quote, ToTokens};
+use syn::spanned::Spanned;
+use syn::visit_mut::VisitMut;
+use syn::{
+    parse_quote, parse_quote_spanned, Error, FnArg, GenericArgument, Generics, Ident, ImplItem,
+    ImplItemFn, ItemFn, ItemImpl, Pat, PatIdent, PatType, Path, PathArguments, Result, ReturnType,
+    Signature, Stmt, Token, Type, TypePath,
+};
+
+use crate::utils::{ReplaceReceiver, SliceExt};
+
+const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&mut Self>`";
+
+/// Expands `#[pinned_drop(args)]` on `input`: the rewritten impl, or the error and a placeholder impl.
+pub(crate) fn attribute(args: &TokenStream, mut input: ItemImpl) -> TokenStream {
+    let validated = if args.is_empty() {
+        validate_impl(&input)
+    } else {
+        Err(Error::new_spanned(
+            args,
+            format!("unexpected argument: `{args}`"),
+        ))
+    };
+    match validated {
+        Ok(()) => {
+            expand_impl(&mut input);
+            input.into_token_stream()
+        }
+        Err(error) => {
+            let mut tokens = error.into_compile_error();
+            tokens.extend(placeholder_impl(&input));
+            tokens
+        }
+    }
+}
+
+/// An empty `PinnedDrop` impl for a path self type, so that the error above stays the only one.
+fn placeholder_impl(input: &ItemImpl) -> Option<TokenStream> {
+    let Type::Path(self_ty) = &*input.self_ty else {
+        return None;
+    };
+    let (impl_generics, _, where_clause) = input.generics.split_for_impl();
+    Some(quote! {
+        impl #impl_generics ::kelvane::__private::PinnedDrop for #self_ty #where_clause {
+            unsafe fn drop(self: ::kelvane::__private::Pin<&mut Self>) {}
+        }
+    })
+}
+
+/// Accepts exactly `impl PinnedDrop for Path { fn drop(self: Pin<&mut Self>) { ... } }`.
+fn validate_impl(item: &ItemImpl) -> Result<()> {
+    const TRAIT_MESSAGE: &str =
+        "#[pinned_drop] may only be used on implementation for the `PinnedDrop` trait";
+
+    if let Some(attr) = item.attrs.find("pinned_drop") {
+        return Err(Error::new_spanned(
+            attr,
+            "duplicate #[pinned_drop] attribute",
+        ));
+    }
+    let Some((_, trait_path, _)) = &item.trait_ else {
+        return Err(Error::new_spanned(&item.self_ty, TRAIT_MESSAGE));
+    };
+    if !trait_path.is_ident("PinnedDrop") {
+        return Err(Error::new_spanned(trait_path, TRAIT_MESSAGE));
+    }
+    if let Some(unsafety) = item.unsafety {
+        return Err(Error::new_spanned(
+            unsafety,
+            "implementing the trait `PinnedDrop` is not unsafe",
+        ));
+    }
+    if item.items.is_empty() {
+        return Err(Error::new_spanned(
+            item,
+            "not all trait items implemented, missing: `drop`",
+        ));
+    }
+    if !matches!(*item.self_ty, Type::Path(_)) {
+        return Err(Error::new_spanned(
+            &item.self_ty,
+            "implementing the trait `PinnedDrop` on this type is unsupported",
+        ));
+    }
+
+    for (index, impl_item) in item.items.iter().enumerate() {
+        match impl_item {
+            ImplItem::Const(item) => {
+                return Err(Error::new_spanned(
+                    item,
+                    format!(
+                        "const `{}` is not a member of trait `PinnedDrop`",
+                        item.ident
+                    ),
+                ));
+            }
+            ImplItem::Type(item) => {
+                return Err(Error::new_spanned(
+                    item,
+                    format!(
+                        "type `{}` is not a member of trait `PinnedDrop`",
+                        item.ident
+                    ),
+                ));
+            }
+            ImplItem::Fn(method) => {
+                validate_sig(&method.sig)?;
+                if index != 0 {
+                    return Err(Error::new_spanned(
+                        method,
+                        "duplicate definitions with name `drop`",
+                    ));
+                }
+            }
+            _ => {
+                return Err(Error::new_spanned(
+                    impl_item,
+                    "#[pinned_drop] impl may only contain the method `drop`, not macro invocations or other items",
+                ));
+            }
+        }
+    }
+    Ok(())
+}
+
+/// Accepts exactly the signature `fn drop(self: Pin<&mut Self>)`, optionally `-> ()`.
+fn validate_sig(sig: &Signature) -> Result<()> {
+    let ident = &sig.ident;
+    if ident != "drop" {
+        return Err(Error::new_spanned(
+            ident,
+            format!("method `{ident}` is not a member of trait `PinnedDrop`"),
+        ));
+    }
+    if let ReturnType::Type(_, ty) = &sig.output {
+        if !matches!(&**ty, Type::Tuple(unit) if unit.elems.is_empty()) {
+            return Err(Error::new_spanned(
+                ty,
+                "method `drop` must return the unit type",
+            ));
+        }
+    }
+    match sig.inputs.len() {
+        0 => return Err(Error::new(sig.paren_token.span.join(), RECEIVER_MESSAGE)),
+        1 => {}
+        _ => return Err(Error::new_spanned(&sig.inputs, RECEIVER_MESSAGE)),
+    }
+    let receiver = &sig.inputs[0];
+    if !is_pinned_receiver(receiver) {
+        return Err(Error::new_spanned(receiver, RECEIVER_MESSAGE));
+    }
+    if let Some(unsafety) = sig.unsafety {
+        return Err(Error::new_spanned(
+            unsafety,
+            "implementing the method `drop` is not unsafe",
+        ));
+    }
+    Ok(())
+}
+
+/// Whether `arg` is a receiver typed `...Pin<&mut Self>`.
+fn is_pinned_receiver(arg: &FnArg) -> bool {
+    let FnArg::Receiver(receiver) = arg else {
+        return false;
+    };
+    let Some(last) = get_ty_path(&receiver.ty).and_then(|path| path.segments.last()) else {
+        return false;
+    };
+    let PathArguments::AngleBracketed(arguments) = &last.arguments else {
+        return false;
+    };
+    let mut arguments = arguments.args.iter();
+    let (Some(GenericArgument::Type(Type::Reference(reference))), None) =
+        (arguments.next(), arguments.next())
+    else {
+        return false;
+    };
+    reference.mutability.is_some()
+        && last.ident == "Pin"
+        && get_ty_path(&reference.elem).is_some_and(|path| path.is_ident("Self"))
+}
+
+/// The path of a plain path type without a qualified-self part.
+fn get_ty_path(ty: &Type) -> Option<&Path> {
+    match ty {
+        Type::Path(ty) if ty.qself.is_none() => Some(&ty.path),
+        _ => None,
+    }
+}
+
+/// Rewrites a validated block into an impl of the hidden `PinnedDrop` whose `drop` calls `__drop_inner`.
+fn expand_impl(item: &mut ItemImpl) {
+    item.attrs.push(parse_quote!(#[doc(hidden)]));
+
+    let trait_path = &mut item.trait_.as_mut().expect("unexpected inherent impl").1;
+    let span = Span::call_site().located_at(trait_path.span());
+    *trait_path = parse_quote_spanned!(span=> ::kelvane::__private::PinnedDrop);
+
+    let Type::Path(self_ty) = &*item.self_ty else {
+        unreachable!();
+    };
+    let Some(ImplItem::Fn(method)) = item.items.first_mut() else {
+        unreachable!();
+    };
+
+    let drop_inner = inner_fn(method, &item.generics, self_ty);
+    let Some(FnArg::Receiver(receiver)) = method.sig.inputs.first_mut() else {
+        panic!("drop() should have a receiver");
+    };
+    receiver.mutability = None;
+    let self_token = receiver.self_token;
+    method.sig.unsafety = Some(<Token![unsafe]>::default());
+    method.block.stmts = vec![
+        Stmt::Item(drop_inner.into()),
+        parse_quote!(__drop_inner(#self_token);),
+    ];
+}
+
+/// The user's `drop` as a free function `__drop_inner` taking `__self`, with `Self` replaced.
+fn inner_fn(method: &ImplItemFn, generics: &Generics, self_ty: &TypePath) -> ItemFn {
+    let mut sig = method.sig.clone();
+    let mut block = method.block.clone();
+    block.stmts.insert(
+        0,
+        parse_quote!(
+            fn __drop_inner() {}
+        ),
+    );
+    sig.ident = Ident::new("__drop_inner", Span::call_site());
+    sig.generics = generics.clone();
+    let Some(FnArg::Receiver(receiver)) = sig.inputs.first() else {
+        panic!("drop() should have a receiver");
+    };
+    let self_arg = PatType {
+        attrs: receiver.attrs.clone(),
+        pat: Box::new(Pat::Ident(PatIdent {
+            attrs: Vec::new(),
+            by_ref: None,
+            mutability: receiver.mutability,
+            ident: Ident::new("__self", receiver.self_token.span),
+            subpat: None,
+        })),
+        colon_token: <Token![:]>::default(),
+        ty: receiver.ty.clone(),
+    };
+    sig.inputs[0] = FnArg::Typed(self_arg);
+
+    let mut replace = ReplaceReceiver(self_ty);
+    replace.visit_signature_mut(&mut sig);
+    replace.visit_block_mut(&mut block);
+
+    let mut attrs = vec![parse_quote! {
+        #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)]
+    }];
+    attrs.extend(method.attrs.iter().cloned());
+    ItemFn {
+        attrs,
+        vis: method.vis.clone(),
+        sig,
+        block: Box::new(block),
+    }
+}

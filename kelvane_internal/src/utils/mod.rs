@@ -1,0 +1,86 @@
+//! Helpers shared by the macros: attribute lookup, `Self` rewriting, and lifetime and visibility helpers.
+
+mod generics;
+mod receiver;
+
+pub(crate) use self::generics::{
+    determine_lifetime_name, determine_visibility, insert_lifetime_and_bound,
+};
+pub(crate) use self::receiver::ReplaceReceiver;
+
+use proc_macro2::{Span, TokenStream};
+use quote::quote;
+use syn::parse::ParseBuffer;
+use syn::{Attribute, Error, Meta, Result, Token, WhereClause};
+
+/// Lookup of an attribute by its name, a path that is exactly one identifier.
+pub(crate) trait SliceExt {
+    /// The index of the only bare attribute named `ident`; an error for a second one or another form.
+    fn position_exact(&self, ident: &str) -> Result<Option<usize>>;
+    /// The first attribute named `ident`, in whatever form.
+    fn find(&self, ident: &str) -> Option<&Attribute>;
+}
+
+impl SliceExt for [Attribute] {
+    fn position_exact(&self, ident: &str) -> Result<Option<usize>> {
+        let mut position = None;
+        for (index, attr) in self.iter().enumerate() {
+            if !attr.path().is_ident(ident) {
+                continue;
+            }
+            if position.is_some() {
+                return Err(Error::new_spanned(
+                    attr,
+                    format!("duplicate #[{ident}] attribute"),
+                ));
+            }
+            position = Some(index);
+            match &attr.meta {
+                Meta::Path(_) => {}
+                Meta::List(list) => {
+                    return Err(Error::new(
+                        list.delimiter.span().open(),
+                        "unexpected token in attribute",
+                    ));
+                }
+                Meta::NameValue(name_value) => {
+                    return Err(Error::new(
+                        name_value.eq_token.span,
+                        "unexpected token in attribute",
+                    ));
+                }
+            }
+        }
+        Ok(position)
+    }
+
+    fn find(&self, ident: &str) -> Option<&Attribute> {
+        self.iter().find(|attr| attr.path().is_ident(ident))
+    }
+}
+
+/// The contents of the parenthesized group that `input` starts with; consumes nothing on failure.
+pub(crate) fn parenthesized<'a>(input: &ParseBuffer<'a>) -> Result<ParseBuffer<'a>> {
+    let content;
+    syn::parenthesized!(content in input);
+    Ok(content)
+}
+
+/// The span from `first` to `last` where the compiler can join them, else `first`.
+pub(crate) fn joined_span(first: Span, last: Span) -> Span {
+    first.join(last).unwrap_or(first)
+}
+
+/// `where_clause` printed with `predicate` appended as its last predicate.
+pub(crate) fn extend_where_clause(
+    where_clause: Option<&WhereClause>,
+    predicate: &TokenStream,
+) -> TokenStream {
+    let where_token =
+        where_clause.map_or_else(<Token![where]>::default, |clause| clause.where_token);
+    let predicates = where_clause.map(|clause| &clause.predicates);
+    let comma = predicates
+        .filter(|predicates| !predicates.empty_or_trailing())
+        .map(|_| <Token![,]>::default());
+    quote!(#where_token #predicates #comma #predicate)
+}
