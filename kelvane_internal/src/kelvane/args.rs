@@ -274,3 +274,215 @@ fn conflicting_name(
         _ => None,
     }
 }
+
+#[cfg(test)]
+mod tests {
+    use syn::parse::Parser;
+    use syn::Attribute;
+
+    use super::{parse_args, Args, ProjReplace, UnpinMode};
+
+    /// A one-line summary of `args`, naming what each field holds.
+    fn summary(args: &Args) -> String {
+        let name =
+            |ident: Option<&syn::Ident>| ident.map_or_else(|| "-".to_owned(), |i| i.to_string());
+        let unpin = match args.unpin_mode {
+            UnpinMode::Automatic => "Automatic",
+            UnpinMode::UserUnsafe(_) => "UserUnsafe",
+            UnpinMode::Never(_) => "Never",
+        };
+        let replace = match &args.project_replace {
+            ProjReplace::Disabled => "Disabled".to_owned(),
+            ProjReplace::Enabled { .. } => "Enabled".to_owned(),
+            ProjReplace::EnabledNamed { ident, .. } => format!("EnabledNamed({ident})"),
+        };
+        format!(
+            "drop={} unpin={unpin} project={} project_ref={} replace={replace}",
+            args.pinned_drop.is_some(),
+            name(args.project.as_ref()),
+            name(args.project_ref.as_ref()),
+        )
+    }
+
+    fn attributes(source: &str) -> Vec<Attribute> {
+        Attribute::parse_outer
+            .parse_str(source)
+            .unwrap_or_else(|err| panic!("test attributes `{source}` do not parse: {err}"))
+    }
+
+    #[test]
+    fn accepted_arguments() {
+        let cases = [
+            (
+                "",
+                "drop=false unpin=Automatic project=- project_ref=- replace=Disabled",
+            ),
+            (
+                "PinnedDrop,",
+                "drop=true unpin=Automatic project=- project_ref=- replace=Disabled",
+            ),
+            (
+                "UnsafeUnpin, project = P, project_ref = R",
+                "drop=false unpin=UserUnsafe project=P project_ref=R replace=Disabled",
+            ),
+            (
+                "project_replace, !Unpin",
+                "drop=false unpin=Never project=- project_ref=- replace=Enabled",
+            ),
+            (
+                "project_replace = O, project_ref = R, project = P,",
+                "drop=false unpin=Automatic project=P project_ref=R replace=EnabledNamed(O)",
+            ),
+        ];
+        for (input, expected) in cases {
+            let args = syn::parse_str::<Args>(input)
+                .unwrap_or_else(|err| panic!("`{input}` was rejected: {err}"));
+            assert_eq!(summary(&args), expected, "for `{input}`");
+        }
+    }
+
+    #[test]
+    fn first_error_wins() {
+        let cases = [
+            // Each argument is read fully, value included, before its comma.
+            ("!, PinnedDrop", "expected `Unpin`"),
+            (
+                "PinnedDrop, PinnedDrop UnsafeUnpin",
+                "duplicate `PinnedDrop` argument",
+            ),
+            ("project = A B", "expected `,`"),
+            (
+                "Replace, Replace",
+                "`Replace` argument was removed, use `project_replace` argument instead",
+            ),
+            (
+                "foo, project = A, project_ref = A",
+                "unexpected argument: foo",
+            ),
+            // A repeated argument reports a malformed value before the repetition.
+            (
+                "project = A, project = ",
+                "expected `project = <identifier>`, found `project =`",
+            ),
+            (
+                "project = A, project = struct",
+                "expected identifier, found keyword `struct`",
+            ),
+            ("project_ref = A, project_ref B", "expected `=`"),
+            (
+                "project_replace, project_replace = ",
+                "expected `project_replace = <identifier>`, found `project_replace =`",
+            ),
+            (
+                "project_replace = A, project_replace",
+                "duplicate `project_replace` argument",
+            ),
+            (
+                "project_replace, project_replace = A",
+                "duplicate `project_replace` argument",
+            ),
+            // Repetitions are found while reading, before any check across arguments.
+            ("!Unpin, UnsafeUnpin, !Unpin", "duplicate `!Unpin` argument"),
+            (
+                "project = A, project_ref = A, project = B",
+                "duplicate `project` argument",
+            ),
+            // Name conflicts come before the mutual exclusions, `project` against `project_ref` first.
+            (
+                "project_ref = A, project_replace = A, project = A",
+                "name `A` is already specified by `project` argument",
+            ),
+            (
+                "project = A, project_ref = B, project_replace = B",
+                "name `B` is already specified by `project_ref` argument",
+            ),
+            (
+                "PinnedDrop, project_replace = A, project = A",
+                "name `A` is already specified by `project` argument",
+            ),
+            // `PinnedDrop` against `project_replace` comes before `UnsafeUnpin` against `!Unpin`.
+            (
+                "project_replace, PinnedDrop",
+                "arguments `PinnedDrop` and `project_replace` are mutually exclusive",
+            ),
+            (
+                "UnsafeUnpin, !Unpin, PinnedDrop, project_replace",
+                "arguments `PinnedDrop` and `project_replace` are mutually exclusive",
+            ),
+            (
+                "!Unpin, UnsafeUnpin",
+                "arguments `UnsafeUnpin` and `!Unpin` are mutually exclusive",
+            ),
+        ];
+        for (input, expected) in cases {
+            match syn::parse_str::<Args>(input) {
+                Ok(args) => panic!("`{input}` was accepted as {}", summary(&args)),
+                Err(err) => assert_eq!(err.to_string(), expected, "for `{input}`"),
+            }
+        }
+    }
+
+    #[test]
+    fn argument_attribute() {
+        let removed = "#[kelvane] attribute has been removed";
+        let not_hidden = "#[pin] attribute may only be used on fields of structs or variants";
+        let cases = [
+            ("", removed),
+            ("#[doc = \"x\"] #[kelvane::pin(__private())]", removed),
+            // `#[kelvane]` is looked for before any `pin`.
+            (
+                "#[pin(__private(Replace))] #[kelvane]",
+                "duplicate #[kelvane] attribute",
+            ),
+            (
+                "#[pin]",
+                "expected attribute arguments in parentheses: `pin(...)`",
+            ),
+            ("#[pin = 1]", "expected `(`"),
+            ("#[pin(foo)]", not_hidden),
+            ("#[pin()]", not_hidden),
+            ("#[pin(__private)]", not_hidden),
+            ("#[pin(__private[])]", "unexpected token"),
+            ("#[pin(__private(), PinnedDrop)]", "unexpected token"),
+            ("#[pin(struct)]", "unexpected token"),
+            // A second `pin` is read before the duplicate is reported, and before the arguments.
+            (
+                "#[pin(__private())] #[pin]",
+                "expected attribute arguments in parentheses: `pin(...)`",
+            ),
+            (
+                "#[pin(__private())] #[pin(__private() x)]",
+                "unexpected token",
+            ),
+            (
+                "#[pin(__private(Replace))] #[pin(foo)]",
+                "duplicate #[pin] attribute",
+            ),
+            (
+                "#[pin(foo)] #[pin(__private())] #[pin]",
+                "duplicate #[pin] attribute",
+            ),
+            // The first `pin` is checked before the second.
+            ("#[pin = 1] #[pin(x y)]", "expected `(`"),
+            (
+                "#[pin(__private(project))]",
+                "expected `project = <identifier>`, found `project`",
+            ),
+        ];
+        for (source, expected) in cases {
+            match parse_args(&attributes(source)) {
+                Ok(args) => panic!("`{source}` was accepted as {}", summary(&args)),
+                Err(err) => assert_eq!(err.to_string(), expected, "for `{source}`"),
+            }
+        }
+
+        let args = parse_args(&attributes(
+            "#[doc = \"x\"] #[pin[__private(PinnedDrop, project = P)]] #[repr(C)]",
+        ))
+        .unwrap_or_else(|err| panic!("the hidden form in brackets was rejected: {err}"));
+        assert_eq!(
+            summary(&args),
+            "drop=true unpin=Automatic project=P project_ref=- replace=Disabled",
+        );
+    }
+}
