@@ -6,8 +6,8 @@ use syn::spanned::Spanned;
 use syn::visit_mut::VisitMut;
 use syn::{
     parse_quote, parse_quote_spanned, Error, FnArg, GenericArgument, Generics, Ident, ImplItem,
-    ImplItemFn, ItemFn, ItemImpl, Pat, PatIdent, PatType, Path, PathArguments, Result, ReturnType,
-    Signature, Stmt, Token, Type, TypePath,
+    ImplItemFn, ItemFn, ItemImpl, Pat, PatIdent, PatType, Path, PathArguments, Receiver, Result,
+    ReturnType, Signature, Stmt, Token, Type, TypePath,
 };
 
 use crate::utils::{ReplaceReceiver, SliceExt};
@@ -118,7 +118,7 @@ fn validate_impl(item: &ItemImpl) -> Result<()> {
             _ => {
                 return Err(Error::new_spanned(
                     impl_item,
-                    "#[pinned_drop] impl may only contain the method `drop`, not macro invocations or other items",
+                    "unsupported item in #[pinned_drop] impl",
                 ));
             }
         }
@@ -205,13 +205,14 @@ fn expand_impl(item: &mut ItemImpl) {
     let Some(ImplItem::Fn(method)) = item.items.first_mut() else {
         unreachable!();
     };
-
-    let drop_inner = inner_fn(method, &item.generics, self_ty);
     let Some(FnArg::Receiver(receiver)) = method.sig.inputs.first_mut() else {
         panic!("drop() should have a receiver");
     };
-    receiver.mutability = None;
+    let self_arg = self_arg(receiver);
     let self_token = receiver.self_token;
+    receiver.mutability = None;
+
+    let drop_inner = inner_fn(method, self_arg, &item.generics, self_ty);
     method.sig.unsafety = Some(<Token![unsafe]>::default());
     method.block.stmts = vec![
         Stmt::Item(drop_inner.into()),
@@ -219,22 +220,9 @@ fn expand_impl(item: &mut ItemImpl) {
     ];
 }
 
-/// The user's `drop` as a free function `__drop_inner` taking `__self`, with `Self` replaced.
-fn inner_fn(method: &ImplItemFn, generics: &Generics, self_ty: &TypePath) -> ItemFn {
-    let mut sig = method.sig.clone();
-    let mut block = method.block.clone();
-    block.stmts.insert(
-        0,
-        parse_quote!(
-            fn __drop_inner() {}
-        ),
-    );
-    sig.ident = Ident::new("__drop_inner", Span::call_site());
-    sig.generics = generics.clone();
-    let Some(FnArg::Receiver(receiver)) = sig.inputs.first() else {
-        panic!("drop() should have a receiver");
-    };
-    let self_arg = PatType {
+/// The parameter `__self: $ty` (or `mut __self: $ty`) that takes the place of the receiver.
+fn self_arg(receiver: &Receiver) -> FnArg {
+    FnArg::Typed(PatType {
         attrs: receiver.attrs.clone(),
         pat: Box::new(Pat::Ident(PatIdent {
             attrs: Vec::new(),
@@ -245,8 +233,27 @@ fn inner_fn(method: &ImplItemFn, generics: &Generics, self_ty: &TypePath) -> Ite
         })),
         colon_token: <Token![:]>::default(),
         ty: receiver.ty.clone(),
-    };
-    sig.inputs[0] = FnArg::Typed(self_arg);
+    })
+}
+
+/// The user's `drop` as a free function `__drop_inner` taking `self_arg`, with `Self` replaced.
+fn inner_fn(
+    method: &ImplItemFn,
+    self_arg: FnArg,
+    generics: &Generics,
+    self_ty: &TypePath,
+) -> ItemFn {
+    let mut sig = method.sig.clone();
+    let mut block = method.block.clone();
+    block.stmts.insert(
+        0,
+        parse_quote!(
+            fn __drop_inner() {}
+        ),
+    );
+    sig.ident = Ident::new("__drop_inner", Span::call_site());
+    sig.generics = generics.clone();
+    sig.inputs[0] = self_arg;
 
     let mut replace = ReplaceReceiver(self_ty);
     replace.visit_signature_mut(&mut sig);

@@ -1,0 +1,304 @@
+//! Drop routines written with `#[pinned_drop]`: when they run, what they receive, and how
+//! `self` and `Self` read inside them, under the strictest lints a user might turn on.
+#![deny(
+    warnings,
+    rust_2018_idioms,
+    single_use_lifetimes,
+    unreachable_pub,
+    unused_qualifications,
+    missing_debug_implementations,
+    missing_docs,
+    unnameable_types,
+    unsafe_op_in_unsafe_fn
+)]
+#![deny(clippy::pedantic, clippy::nursery)]
+
+use std::cell::RefCell;
+use std::fmt::{Debug, Display};
+use std::marker::PhantomPinned;
+use std::pin::{pin, Pin};
+
+use kelvane::{kelvane, pinned_drop};
+
+thread_local! {
+    static LOG: RefCell<Vec<String>> = const { RefCell::new(Vec::new()) };
+}
+
+/// Appends `entry` to this thread's log.
+fn log(entry: &str) {
+    LOG.with(|log| log.borrow_mut().push(entry.to_owned()));
+}
+
+/// Empties this thread's log and returns what it held.
+fn take_log() -> Vec<String> {
+    LOG.with(RefCell::take)
+}
+
+/// A field that logs its name when it is dropped.
+struct Noisy(&'static str);
+
+impl Drop for Noisy {
+    fn drop(&mut self) {
+        log(self.0);
+    }
+}
+
+#[kelvane(PinnedDrop)]
+struct Tracked {
+    #[pin]
+    pinned: Noisy,
+    unpinned: Noisy,
+    _pin: PhantomPinned,
+}
+
+impl Tracked {
+    const fn new() -> Self {
+        Self {
+            pinned: Noisy("pinned field"),
+            unpinned: Noisy("unpinned field"),
+            _pin: PhantomPinned,
+        }
+    }
+}
+
+#[pinned_drop]
+impl PinnedDrop for Tracked {
+    fn drop(self: Pin<&mut Self>) {
+        let this = self.project();
+        let _: Pin<&mut Noisy> = this.pinned;
+        let _: &mut Noisy = this.unpinned;
+        log(&format!("routine at {:p}", this.unpinned));
+    }
+}
+
+#[test]
+fn routine_runs_once_per_drop_in_place_and_before_the_fields() {
+    let boxed = Box::pin(Tracked::new());
+    let at = format!("routine at {:p}", &boxed.unpinned);
+    drop(boxed);
+    assert_eq!(take_log(), [at.as_str(), "pinned field", "unpinned field"]);
+
+    let values = vec![Tracked::new(), Tracked::new()];
+    let at: Vec<String> = values
+        .iter()
+        .map(|value| format!("routine at {:p}", &value.unpinned))
+        .collect();
+    drop(values);
+    let mut expected = Vec::new();
+    for at in &at {
+        expected.extend([at.as_str(), "pinned field", "unpinned field"]);
+    }
+    assert_eq!(take_log(), expected);
+
+    std::mem::forget(Tracked::new());
+    assert!(take_log().is_empty());
+}
+
+#[kelvane(PinnedDrop)]
+struct Tagged<'a, T: Display, const N: usize>
+where
+    [T; N]: Clone,
+{
+    label: &'a str,
+    #[pin]
+    items: [T; N],
+}
+
+impl<T: Display, const N: usize> Tagged<'_, T, N>
+where
+    [T; N]: Clone,
+{
+    const KIND: &'static str = "tagged";
+
+    fn describe(this: &Pin<&mut Self>) -> String {
+        let items: Vec<String> = this.items.iter().map(ToString::to_string).collect();
+        format!("{}[{}]", this.label, items.join(","))
+    }
+}
+
+#[pinned_drop]
+impl<T: Display, const N: usize> PinnedDrop for Tagged<'_, T, N>
+where
+    [T; N]: Clone,
+{
+    fn drop(self: Pin<&mut Self>) {
+        let Self { label, items } = &*self;
+        let copy: [T; N] = items.clone();
+        log(&format!(
+            "{} {} {label} {}",
+            Self::KIND,
+            Self::describe(&self),
+            copy.len()
+        ));
+        assert_eq!(Self::KIND, "tagged");
+        assert_eq!(size_of::<Self>(), size_of::<(&str, [T; N])>());
+        log(&format!("{} {}", Self::KIND, self.label));
+    }
+}
+
+#[test]
+fn generic_routine_sees_bounds_constants_and_methods_of_its_type() {
+    drop(Tagged {
+        label: "ab",
+        items: [1_u8, 2, 3],
+    });
+    assert_eq!(take_log(), ["tagged ab[1,2,3] ab 3", "tagged ab"]);
+}
+
+#[kelvane(PinnedDrop, project = SideProj)]
+enum Side<T: Debug> {
+    Left {
+        #[pin]
+        value: T,
+        tag: u8,
+    },
+    Right(u8),
+}
+
+#[pinned_drop]
+impl<T: Debug> PinnedDrop for Side<T> {
+    fn drop(self: Pin<&mut Self>) {
+        if let Self::Right(n) = &*self {
+            log(&format!("right {n}"));
+        }
+        if let SideProj::Left { value, tag } = self.project() {
+            let value: Pin<&mut T> = value;
+            log(&format!("left {value:?} {tag}"));
+        }
+    }
+}
+
+#[test]
+fn enum_routine_matches_and_projects_each_variant() {
+    drop(Side::Left { value: "x", tag: 4 });
+    drop(Side::<()>::Right(9));
+    assert_eq!(take_log(), ["left \"x\" 4", "right 9"]);
+}
+
+#[kelvane(PinnedDrop)]
+struct Plain {
+    value: u8,
+}
+
+impl Plain {
+    const NAME: &'static str = "plain";
+}
+
+#[pinned_drop]
+impl PinnedDrop for Plain {
+    fn drop(self: Pin<&mut Self>) {
+        let Self { value } = &*self;
+        let read = || self.value + *value;
+        log(&format!("{} {}", Self::NAME, read()));
+        assert_eq!(self.value, 5, "{} saw {}", Self::NAME, self.value);
+        let values = vec![self.value; 2];
+        macro_rules! doubled {
+            () => {
+                self.value * 2
+            };
+        }
+        log(&format!("{values:?} {}", doubled!()));
+        let consume = move || self.value + 1;
+        log(&format!("moved {}", consume()));
+    }
+}
+
+#[test]
+fn self_reads_through_patterns_closures_and_macros() {
+    drop(Plain { value: 5 });
+    assert_eq!(take_log(), ["plain 10", "[5, 5] 10", "moved 6"]);
+}
+
+/// Emits the items it is given, so that a body can hold items written inside a macro call.
+macro_rules! items {
+    ($($item:item)*) => {
+        $($item)*
+    };
+}
+
+#[pinned_drop]
+impl PinnedDrop for Outer {
+    fn drop(self: Pin<&mut Self>) {
+        struct Inner {
+            value: u8,
+        }
+
+        impl Inner {
+            const NAME: &'static str = "inner";
+
+            const fn new(value: u8) -> Self {
+                Self { value }
+            }
+
+            fn describe(&self) -> String {
+                format!("{} {}", Self::NAME, self.value)
+            }
+        }
+
+        fn twice(inner: &Inner) -> String {
+            let described = inner.describe();
+            format!("{described} {described}")
+        }
+
+        items! {
+            struct Probe;
+
+            impl Probe {
+                const NAME: &'static str = "probe";
+
+                fn name(&self) -> &'static str {
+                    let _ = self;
+                    Self::NAME
+                }
+            }
+        }
+
+        log(&twice(&Inner::new(self.value)));
+        log(&format!("{} {}", Probe.name(), Self::NAME));
+    }
+}
+
+#[kelvane(PinnedDrop)]
+struct Outer {
+    value: u8,
+}
+
+impl Outer {
+    const NAME: &'static str = "outer";
+}
+
+#[test]
+fn nested_items_keep_their_own_self() {
+    drop(Outer { value: 3 });
+    assert_eq!(take_log(), ["inner 3 inner 3", "probe outer"]);
+}
+
+#[kelvane(PinnedDrop)]
+struct Counted {
+    #[pin]
+    count: u32,
+    _pin: PhantomPinned,
+}
+
+#[pinned_drop]
+impl PinnedDrop for Counted {
+    /// Bumps the count through one projection and reads it back through another.
+    #[inline]
+    fn drop(mut self: Pin<&mut Self>) {
+        let this = self.as_mut().project();
+        let count: Pin<&mut u32> = this.count;
+        *count.get_mut() += 1;
+        log(&format!("count {}", self.as_mut().project().count));
+    }
+}
+
+#[test]
+fn mut_receiver_reprojects_with_attributes_on_drop() {
+    {
+        let _counted = pin!(Counted {
+            count: 41,
+            _pin: PhantomPinned,
+        });
+    }
+    assert_eq!(take_log(), ["count 42"]);
+}
