@@ -1,0 +1,275 @@
+//! `project_replace`: unpinned fields move out, pinned fields are dropped in place in declaration
+//! order, the replacement lands, and all of it holds when a pinned field's destructor panics.
+
+use std::cell::RefCell;
+use std::marker::PhantomData;
+use std::panic::{self, AssertUnwindSafe};
+use std::pin::{pin, Pin};
+use std::ptr;
+
+use kelvane::kelvane;
+
+/// The drops seen so far: the name of each dropped value and the address it was dropped at.
+#[derive(Default)]
+struct Log(RefCell<Vec<(&'static str, usize)>>);
+
+impl Log {
+    fn names(&self) -> Vec<&'static str> {
+        self.0.borrow().iter().map(|&(name, _)| name).collect()
+    }
+
+    fn address_of(&self, name: &str) -> usize {
+        let drops = self.0.borrow();
+        let mut matching = drops.iter().filter(|(dropped, _)| *dropped == name);
+        let (_, address) = matching.next().expect("the value was dropped");
+        assert!(matching.next().is_none(), "`{name}` was dropped twice");
+        *address
+    }
+}
+
+/// Records its drop in the log; panics afterwards when asked to.
+struct Noisy<'log> {
+    name: &'static str,
+    log: &'log Log,
+    panics: bool,
+}
+
+impl<'log> Noisy<'log> {
+    fn new(log: &'log Log, name: &'static str) -> Self {
+        Self {
+            name,
+            log,
+            panics: false,
+        }
+    }
+
+    fn panicking(log: &'log Log, name: &'static str) -> Self {
+        Self {
+            name,
+            log,
+            panics: true,
+        }
+    }
+}
+
+impl Drop for Noisy<'_> {
+    fn drop(&mut self) {
+        let address = ptr::from_ref(self).addr();
+        self.log.0.borrow_mut().push((self.name, address));
+        assert!(!self.panics, "`{}` panics while dropped", self.name);
+    }
+}
+
+fn address(noisy: &Noisy<'_>) -> usize {
+    ptr::from_ref(noisy).addr()
+}
+
+#[kelvane(project_replace)]
+struct Four<'log> {
+    #[pin]
+    a: Noisy<'log>,
+    b: Noisy<'log>,
+    #[pin]
+    c: Noisy<'log>,
+    #[pin]
+    d: Noisy<'log>,
+}
+
+impl<'log> Four<'log> {
+    fn new(log: &'log Log, names: [&'static str; 4]) -> Self {
+        let [a, b, c, d] = names.map(|name| Noisy::new(log, name));
+        Self { a, b, c, d }
+    }
+
+    fn names(self: Pin<&Self>) -> [&'static str; 4] {
+        let this = self.project_ref();
+        [this.a.name, this.b.name, this.c.name, this.d.name]
+    }
+
+    fn pinned_addresses(self: Pin<&Self>) -> [usize; 3] {
+        let this = self.project_ref();
+        [&*this.a, &*this.c, &*this.d].map(address)
+    }
+}
+
+#[test]
+fn a_struct_moves_unpinned_fields_out_and_drops_pinned_ones_in_place() {
+    let log = Log::default();
+    let mut value = pin!(Four::new(&log, ["a", "b", "c", "d"]));
+    let pinned_addresses = value.as_ref().pinned_addresses();
+
+    let owned = value
+        .as_mut()
+        .project_replace(Four::new(&log, ["a2", "b2", "c2", "d2"]));
+    assert_eq!(log.names(), ["a", "c", "d"]);
+    let dropped_at = ["a", "c", "d"].map(|name| log.address_of(name));
+    assert_eq!(dropped_at, pinned_addresses);
+    assert_eq!(value.as_ref().names(), ["a2", "b2", "c2", "d2"]);
+    assert_eq!(value.as_ref().pinned_addresses(), pinned_addresses);
+
+    let _: PhantomData<Noisy<'_>> = owned.a;
+    assert_eq!(owned.b.name, "b");
+    drop(owned);
+    assert_eq!(log.names(), ["a", "c", "d", "b"]);
+}
+
+trait Named {
+    fn name(&self) -> &'static str;
+}
+
+impl Named for Noisy<'_> {
+    fn name(&self) -> &'static str {
+        self.name
+    }
+}
+
+#[kelvane(project_replace = PairOwn)]
+struct Pair<T, U>(#[pin] T, U)
+where
+    T: Named,
+    U: Named;
+
+#[test]
+fn a_named_owned_projection_of_a_tuple_struct() {
+    let log = Log::default();
+    let mut value = pin!(Pair(
+        Noisy::new(&log, "pinned"),
+        Noisy::new(&log, "unpinned")
+    ));
+    let PairOwn(pinned, unpinned) = value.as_mut().project_replace(Pair(
+        Noisy::new(&log, "pinned2"),
+        Noisy::new(&log, "unpinned2"),
+    ));
+    let _: PhantomData<Noisy<'_>> = pinned;
+    assert_eq!((log.names(), unpinned.name()), (vec!["pinned"], "unpinned"));
+    let this = value.as_ref().project_ref();
+    assert_eq!((this.0.name(), this.1.name()), ("pinned2", "unpinned2"));
+}
+
+#[kelvane(project_replace = StateOwn)]
+enum State<'log> {
+    Running {
+        #[pin]
+        task: Noisy<'log>,
+        label: Noisy<'log>,
+    },
+    Done(Noisy<'log>),
+    Empty,
+}
+
+impl State<'_> {
+    fn describe(self: Pin<&Self>) -> String {
+        match &*self {
+            State::Running { task, label } => format!("running {} {}", task.name, label.name),
+            State::Done(output) => format!("done {}", output.name),
+            State::Empty => String::from("empty"),
+        }
+    }
+}
+
+/// What the owned projection of an enum holds: the unpinned values moved out.
+fn describe_owned(owned: &StateOwn<'_>) -> String {
+    match owned {
+        StateOwn::Running {
+            task: PhantomData,
+            label,
+        } => format!("running {}", label.name),
+        StateOwn::Done(output) => format!("done {}", output.name),
+        StateOwn::Empty => String::from("empty"),
+    }
+}
+
+#[test]
+fn an_enum_takes_the_unpinned_values_of_the_variant_it_replaces() {
+    let log = Log::default();
+    let state = |variant| match variant {
+        "running" => State::Running {
+            task: Noisy::new(&log, "task"),
+            label: Noisy::new(&log, "label"),
+        },
+        "done" => State::Done(Noisy::new(&log, "output")),
+        _ => State::Empty,
+    };
+    // (old, replacement, dropped in place, owned projection, value afterwards)
+    let cases: [(_, _, &[&str], _, _); 4] = [
+        ("running", "done", &["task"], "running label", "done output"),
+        ("done", "empty", &[], "done output", "empty"),
+        ("empty", "running", &[], "empty", "running task label"),
+        (
+            "running",
+            "running",
+            &["task"],
+            "running label",
+            "running task label",
+        ),
+    ];
+    for (old, replacement, dropped, owned, after) in cases {
+        let mut value = Box::pin(state(old));
+        let taken = value.as_mut().project_replace(state(replacement));
+        assert_eq!(log.names(), dropped, "replacing {old} with {replacement}");
+        assert_eq!(describe_owned(&taken), owned);
+        assert_eq!(value.as_ref().describe(), after);
+        drop((taken, value));
+        log.0.borrow_mut().clear();
+    }
+}
+
+#[test]
+fn a_panicking_pinned_destructor_still_drops_everything_once_and_lands_the_replacement() {
+    // (the field whose destructor panics, the drops up to the end of `project_replace`)
+    let cases = [
+        ("a", ["a", "c", "d", "b"]),
+        ("c", ["a", "c", "d", "b"]),
+        ("d", ["a", "c", "d", "b"]),
+    ];
+    for (panicking, dropped) in cases {
+        let log = Log::default();
+        let noisy = |name| {
+            if name == panicking {
+                Noisy::panicking(&log, name)
+            } else {
+                Noisy::new(&log, name)
+            }
+        };
+        let mut value = Box::pin(Four {
+            a: noisy("a"),
+            b: noisy("b"),
+            c: noisy("c"),
+            d: noisy("d"),
+        });
+        let pinned_addresses = value.as_ref().pinned_addresses();
+
+        let replacement = Four::new(&log, ["a2", "b2", "c2", "d2"]);
+        let result = panic::catch_unwind(AssertUnwindSafe(|| {
+            value.as_mut().project_replace(replacement)
+        }));
+        assert!(result.is_err(), "the destructor of `{panicking}` panicked");
+        assert_eq!(log.names(), dropped, "with `{panicking}` panicking");
+        let dropped_at = ["a", "c", "d"].map(|name| log.address_of(name));
+        assert_eq!(dropped_at, pinned_addresses);
+        assert_eq!(value.as_ref().names(), ["a2", "b2", "c2", "d2"]);
+
+        drop(value);
+        let mut names = log.names();
+        names.sort_unstable();
+        assert_eq!(names, ["a", "a2", "b", "b2", "c", "c2", "d", "d2"]);
+    }
+}
+
+#[test]
+fn a_panicking_pinned_destructor_in_an_enum_variant() {
+    let log = Log::default();
+    let mut value = Box::pin(State::Running {
+        task: Noisy::panicking(&log, "task"),
+        label: Noisy::new(&log, "label"),
+    });
+    let replacement = State::Done(Noisy::new(&log, "output"));
+    let result = panic::catch_unwind(AssertUnwindSafe(|| {
+        value.as_mut().project_replace(replacement)
+    }));
+    assert!(result.is_err());
+    assert_eq!(log.names(), ["task", "label"]);
+    assert_eq!(value.as_ref().describe(), "done output");
+    drop(value);
+    assert_eq!(log.names(), ["task", "label", "output"]);
+}
