@@ -60,6 +60,14 @@ pub mod __private {
     use super::UnsafeUnpin;
 
     /// The drop routine of a `#[kelvane(PinnedDrop)]` type, written with `#[pinned_drop]`.
+    ///
+    /// The generated `Drop` impl of such a type calls `PinnedDrop::drop`, so
+    /// an unmet bound on this trait means that the routine was never written.
+    #[diagnostic::on_unimplemented(
+        message = "`{Self}` has `#[kelvane(PinnedDrop)]` but no `#[pinned_drop]` impl",
+        label = "this argument asks for a `#[pinned_drop] impl PinnedDrop for {Self}`",
+        note = "write `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}`, or remove the argument"
+    )]
     pub trait PinnedDrop {
         /// Runs when the value is dropped, with the value still pinned.
         ///
@@ -80,8 +88,25 @@ pub mod __private {
     pub struct Wrapper<'a, T: ?Sized>(PhantomData<&'a ()>, T);
 
     // SAFETY: a `Wrapper<T>` is only ever named in where clauses and is never
-    // constructed, so it claims exactly what `T` claims.
-    unsafe impl<T: ?Sized + UnsafeUnpin> UnsafeUnpin for Wrapper<'_, T> {}
+    // constructed; the bound holds exactly when `T: UnsafeUnpin` does, so it
+    // claims exactly what `T` claims.
+    unsafe impl<'a, T: ?Sized> UnsafeUnpin for Wrapper<'a, T> where Self: UnsafeUnpinApplies<T> {}
+
+    /// Implemented for `Wrapper<T>` exactly when `T: UnsafeUnpin`.
+    ///
+    /// It exists for its diagnostic: hiding its impl from error messages
+    /// makes the compiler report an unmet `Unpin` of a
+    /// `#[kelvane(UnsafeUnpin)]` type here, naming `T`, rather than as the
+    /// plain `Unpin` failure of `T` or of one of the user's bounds.
+    #[diagnostic::on_unimplemented(
+        message = "`{T}` is not `Unpin`: its `unsafe impl UnsafeUnpin` is missing or does not apply",
+        label = "`{T}` is `Unpin` only where an `unsafe impl UnsafeUnpin for {T}` applies",
+        note = "`#[kelvane(UnsafeUnpin)]` makes `{T}` `Unpin` exactly where its `unsafe impl kelvane::UnsafeUnpin` holds: write one, or check that its bounds are met here"
+    )]
+    pub trait UnsafeUnpinApplies<T: ?Sized> {}
+
+    #[diagnostic::do_not_recommend]
+    impl<T: ?Sized + UnsafeUnpin> UnsafeUnpinApplies<T> for Wrapper<'_, T> {}
 
     /// The type whose `Unpin` decides the `Unpin` of a projected type.
     pub type PinnedFieldsOf<X> = <X as PinnedFields>::Actual;
