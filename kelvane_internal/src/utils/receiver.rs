@@ -215,3 +215,264 @@ impl VisitMut for ReplaceReceiver<'_> {
 
     fn visit_visibility_mut(&mut self, _: &mut Visibility) {}
 }
+
+#[cfg(test)]
+mod tests {
+    use proc_macro2::{Delimiter, TokenStream, TokenTree};
+    use quote::ToTokens;
+    use syn::visit_mut::VisitMut;
+    use syn::{Block, ItemEnum, ItemStruct, Macro, Path, Signature, TypePath};
+
+    use super::ReplaceReceiver;
+
+    /// `tokens` with one space between token trees, so that joint or alone spacing never decides a comparison.
+    fn normalize(tokens: TokenStream) -> String {
+        let trees: Vec<String> = tokens
+            .into_iter()
+            .map(|token| match token {
+                TokenTree::Group(group) => {
+                    let inner = normalize(group.stream());
+                    match group.delimiter() {
+                        Delimiter::Parenthesis => format!("( {inner} )"),
+                        Delimiter::Brace => format!("{{ {inner} }}"),
+                        Delimiter::Bracket => format!("[ {inner} ]"),
+                        Delimiter::None => inner,
+                    }
+                }
+                other => other.to_string(),
+            })
+            .collect();
+        trees.join(" ")
+    }
+
+    fn lex(source: &str) -> TokenStream {
+        source
+            .parse()
+            .unwrap_or_else(|err| panic!("`{source}` does not lex: {err}"))
+    }
+
+    fn parse<T: syn::parse::Parse>(source: &str) -> T {
+        syn::parse_str(source).unwrap_or_else(|err| panic!("`{source}` does not parse: {err}"))
+    }
+
+    /// Asserts, for each `(self_ty, input, expected)`, that rewriting `input` as a node of kind `T` gives `expected`.
+    fn check<T: syn::parse::Parse + ToTokens>(
+        cases: &[(&str, &str, &str)],
+        visit: fn(&mut ReplaceReceiver<'_>, &mut T),
+    ) {
+        for &(self_ty, input, expected) in cases {
+            let self_ty: TypePath = parse(self_ty);
+            let mut node: T = parse(input);
+            visit(&mut ReplaceReceiver(&self_ty), &mut node);
+            assert_eq!(
+                normalize(node.into_token_stream()),
+                normalize(lex(expected)),
+                "rewriting `{input}`",
+            );
+        }
+    }
+
+    /// Asserts the rewrite of each block body `(input, expected)` with the self type `Foo<T>`.
+    fn check_blocks(cases: &[(&str, &str)]) {
+        let cases: Vec<(String, String)> = cases
+            .iter()
+            .map(|(input, expected)| (format!("{{ {input} }}"), format!("{{ {expected} }}")))
+            .collect();
+        let cases: Vec<(&str, &str, &str)> = cases
+            .iter()
+            .map(|(input, expected)| ("Foo<T>", input.as_str(), expected.as_str()))
+            .collect();
+        check::<Block>(&cases, |visitor, node| visitor.visit_block_mut(node));
+    }
+
+    #[test]
+    fn self_in_paths_takes_the_form_its_position_needs() {
+        check_blocks(&[
+            ("Self { a: 1 };", "Foo::<T> { a: 1 };"),
+            ("let Self(a) = v;", "let Foo::<T>(a) = v;"),
+            ("let Self::V { .. } = v;", "let Foo::<T>::V { .. } = v;"),
+            ("let Self::V(x) = v;", "let Foo::<T>::V(x) = v;"),
+            ("let x = Self;", "let x = Foo::<T>;"),
+            ("Self(a);", "Foo::<T>(a);"),
+            (
+                "let x: Self = Self::new();",
+                "let x: Foo<T> = <Foo<T>>::new();",
+            ),
+            ("Self::V(x);", "<Foo<T>>::V(x);"),
+            ("Self::X::Y;", "<Foo<T>>::X::Y;"),
+            ("match v { Self::A => {} }", "match v { <Foo<T>>::A => {} }"),
+            ("Self::f::<Self>();", "<Foo<T>>::f::<Foo<T>>();"),
+            ("[0; Self::LEN];", "[0; <Foo<T>>::LEN];"),
+            ("<Self as Tr>::f();", "<Foo<T> as Tr>::f();"),
+            ("let _: <Self as Tr>::X;", "let _: <Foo<T> as Tr>::X;"),
+            ("let _: Self::Item;", "let _: <Foo<T>>::Item;"),
+            ("let _: Vec<Self>;", "let _: Vec<Foo<T>>;"),
+            (
+                "let _: &mut [Self; Self::N];",
+                "let _: &mut [Foo<T>; <Foo<T>>::N];",
+            ),
+            (
+                "let _: Box<dyn Fn(Self) -> Self>;",
+                "let _: Box<dyn Fn(Foo<T>) -> Foo<T>>;",
+            ),
+            ("let _: Vec<Self::Item>;", "let _: Vec<<Foo<T>>::Item>;"),
+            // A leading `::` or generic arguments on `Self` mean some other path.
+            ("::Self::X;", "::Self::X;"),
+            ("Self::<U>::X;", "Self::<U>::X;"),
+            ("let _: ::Self::X;", "let _: ::Self::X;"),
+            ("let _: Self<U>::X;", "let _: Self<U>::X;"),
+        ]);
+    }
+
+    #[test]
+    fn expression_paths_take_the_self_type_in_turbofish_form() {
+        check::<Path>(
+            &[
+                ("Foo<T>", "Self", "Foo::<T>"),
+                ("Foo<T>", "Self::V::W", "Foo::<T>::V::W"),
+                ("Foo", "Self::V", "Foo::V"),
+                (
+                    "crate::m::Foo<'a, T, N>",
+                    "Self::V",
+                    "crate::m::Foo::<'a, T, N>::V",
+                ),
+                ("::m::Foo<T>", "Self", "::m::Foo::<T>"),
+                ("Foo<T>", "::Self", "::Self"),
+                ("Foo<T>", "Self::<U>::V", "Self::<U>::V"),
+                ("Foo<T>", "Other::V", "Other::V"),
+            ],
+            |visitor, path| visitor.self_to_expr_path(path),
+        );
+        check::<Block>(
+            &[(
+                "Foo",
+                "{ Self { a }; Self::new(); }",
+                "{ Foo { a }; <Foo>::new(); }",
+            )],
+            |visitor, node| visitor.visit_block_mut(node),
+        );
+    }
+
+    #[test]
+    fn receiver_becomes_double_underscore_self() {
+        check_blocks(&[
+            ("self.x;", "__self.x;"),
+            ("self.f();", "__self.f();"),
+            ("let s = self;", "let s = __self;"),
+            ("let c = || self.x;", "let c = || __self.x;"),
+            ("Self::method(&self);", "<Foo<T>>::method(&__self);"),
+            (
+                "let Self { a, .. } = &*self;",
+                "let Foo::<T> { a, .. } = &*__self;",
+            ),
+            ("self::other();", "self::other();"),
+            ("let _: self::Bar;", "let _: self::Bar;"),
+        ]);
+    }
+
+    #[test]
+    fn nested_items_keep_their_self() {
+        let untouched = [
+            "fn inner(&self) -> Self { self.x }",
+            "impl Tr for Bar { fn f(self) -> Self { Self::new(self) } }",
+            "struct Inner(Box<Self>);",
+            "mod m { const C: Self = Self; }",
+            "my_macro! name { self Self }",
+        ];
+        let cases: Vec<(&str, &str)> = untouched.iter().map(|item| (*item, *item)).collect();
+        check_blocks(&cases);
+        check_blocks(&[(
+            "fn inner(&self) { self.x } self.x;",
+            "fn inner(&self) { self.x } __self.x;",
+        )]);
+    }
+
+    #[test]
+    fn macro_tokens_are_rewritten_unless_they_contain_fn() {
+        check_blocks(&[
+            ("println!(\"{}\", self.x);", "println!(\"{}\", __self.x);"),
+            ("m!(Self::new());", "m!(<Foo<T>>::new());"),
+            ("m!(Self);", "m!(Foo<T>);"),
+            ("m!(Self: Sized);", "m!(Foo<T>: Sized);"),
+            ("m!(Self : : X);", "m!(Foo<T> : : X);"),
+            ("m!([Self::X, (self)]);", "m!([<Foo<T>>::X, (__self)]);"),
+            ("m!(self::f());", "m!(__self::f());"),
+            ("m!(\"fn\", self);", "m!(\"fn\", __self);"),
+            ("let _: m!(Self);", "let _: m!(Foo<T>);"),
+            ("let m!(Self) = v;", "let m!(Foo<T>) = v;"),
+            ("m!(fn f() {} self Self);", "m!(fn f() {} self Self);"),
+            ("m!({ [fn] } self);", "m!({ [fn] } self);"),
+            (
+                "macro_rules! m { () => { self.x } }",
+                "macro_rules! m { () => { __self.x } }",
+            ),
+            (
+                "macro_rules! m { () => { fn f() {} self.x } }",
+                "macro_rules! m { () => { fn f() {} self.x } }",
+            ),
+        ]);
+    }
+
+    #[test]
+    fn macro_tokens_without_receiver_are_kept_exactly() {
+        let self_ty: TypePath = parse("Foo<T>");
+        for source in [
+            "m!(a::b + <c>::d [e; 2] {f} 'x' \"s\")",
+            "m![{ fn f() {} } self Self]",
+        ] {
+            let mut mac: Macro = parse(source);
+            let before = mac.tokens.to_string();
+            ReplaceReceiver(&self_ty).visit_macro_mut(&mut mac);
+            assert_eq!(mac.tokens.to_string(), before, "rewriting `{source}`");
+        }
+        for (source, changed) in [
+            ("a::b [{c}]", false),
+            ("a [{self}]", true),
+            ("[Self]", true),
+        ] {
+            assert_eq!(
+                ReplaceReceiver(&self_ty).visit_token_stream(&mut lex(source)),
+                changed,
+                "rewriting `{source}`",
+            );
+        }
+    }
+
+    #[test]
+    fn items_handed_to_the_visitor_are_rewritten() {
+        check::<ItemStruct>(
+            &[(
+                "Foo<T>",
+                "pub(self) struct Foo<T: PartialEq<Self>> where Self: Sized {
+                    next: Option<Box<Self>>,
+                    pub(self) len: [u8; Self::LEN],
+                    mac: m!(Self),
+                    assoc: <Self as Tr>::X,
+                }",
+                "pub(self) struct Foo<T: PartialEq<Foo<T>>> where Foo<T>: Sized {
+                    next: Option<Box<Foo<T>>>,
+                    pub(self) len: [u8; <Foo<T>>::LEN],
+                    mac: m!(Foo<T>),
+                    assoc: <Foo<T> as Tr>::X,
+                }",
+            )],
+            |visitor, node| visitor.visit_item_struct_mut(node),
+        );
+        check::<ItemEnum>(
+            &[(
+                "Foo",
+                "enum Foo { A(Box<Self>), B { x: [u8; Self::N] }, C = Self::D as isize }",
+                "enum Foo { A(Box<Foo>), B { x: [u8; <Foo>::N] }, C = <Foo>::D as isize }",
+            )],
+            |visitor, node| visitor.visit_item_enum_mut(node),
+        );
+        check::<Signature>(
+            &[(
+                "Foo<T>",
+                "fn __drop_inner<T: Tr<Self>>(mut __self: Pin<&mut Self>) -> Self where Self: Sized",
+                "fn __drop_inner<T: Tr<Foo<T>>>(mut __self: Pin<&mut Foo<T>>) -> Foo<T> where Foo<T>: Sized",
+            )],
+            |visitor, node| visitor.visit_signature_mut(node),
+        );
+    }
+}
