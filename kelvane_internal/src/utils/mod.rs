@@ -84,3 +84,58 @@ pub(crate) fn extend_where_clause(
         .map(|_| <Token![,]>::default());
     quote!(#where_token #predicates #comma #predicate)
 }
+
+#[cfg(test)]
+mod tests {
+    use syn::parse::Parser;
+    use syn::Attribute;
+
+    use super::SliceExt;
+
+    #[test]
+    fn attribute_lookup() {
+        let cases = [
+            ("", "Ok(None)", None),
+            (
+                "#[doc = \"x\"] #[pin] #[inline]",
+                "Ok(Some(1))",
+                Some("#[pin]"),
+            ),
+            ("#[kelvane::pin] #[::pin] #[Pin]", "Ok(None)", None),
+            (
+                "#[pin = 1]",
+                "unexpected token in attribute",
+                Some("#[pin = 1]"),
+            ),
+            (
+                "#[pin(x)] #[pin]",
+                "unexpected token in attribute",
+                Some("#[pin(x)]"),
+            ),
+            (
+                "#[pin] #[pin(x)]",
+                "duplicate #[pin] attribute",
+                Some("#[pin]"),
+            ),
+        ];
+        for (source, position, found) in cases {
+            let attrs = Attribute::parse_outer
+                .parse_str(source)
+                .unwrap_or_else(|err| panic!("test attributes `{source}` do not parse: {err}"));
+            let actual = match attrs.position_exact("pin") {
+                Ok(index) => format!("Ok({index:?})"),
+                Err(err) => err.to_string(),
+            };
+            assert_eq!(actual, position, "position_exact in `{source}`");
+            let found_attr = attrs
+                .find("pin")
+                .map(|attr| quote::quote!(#attr).to_string());
+            let expected = found.map(|attr| {
+                attr.parse::<proc_macro2::TokenStream>()
+                    .unwrap()
+                    .to_string()
+            });
+            assert_eq!(found_attr, expected, "find in `{source}`");
+        }
+    }
+}
