@@ -271,25 +271,26 @@ fn items_that_declare_the_projection_lifetime() {
     assert_eq!(target, 3);
 }
 
+/// The unsized pinned field is the last field, behind a lifetime parameter.
 #[kelvane]
-struct Unsized<T: ?Sized> {
-    len: usize,
+struct Unsized<'a, T: ?Sized> {
+    label: &'a str,
     #[pin]
     tail: T,
 }
 
 #[test]
 fn an_unsized_pinned_field_stays_projectable() {
-    let sized: Pin<Box<Unsized<[u8; 3]>>> = Box::pin(Unsized {
-        len: 3,
+    let sized: Pin<Box<Unsized<'_, [u8; 3]>>> = Box::pin(Unsized {
+        label: "sum",
         tail: [1, 2, 3],
     });
-    let mut value: Pin<Box<Unsized<[u8]>>> = sized;
+    let mut value: Pin<Box<Unsized<'_, [u8]>>> = sized;
     let this = value.as_mut().project();
     let tail: Pin<&mut [u8]> = this.tail;
     tail.get_mut()[0] = 10;
     let this = value.as_ref().project_ref();
-    assert_eq!((*this.len, this.tail.iter().sum::<u8>()), (3, 15));
+    assert_eq!((*this.label, this.tail.iter().sum::<u8>()), ("sum", 15));
 }
 
 macro_rules! boxed {

@@ -1,0 +1,300 @@
+//! When a projected type is `Unpin`: through its pinned fields alone, through the user's
+//! `UnsafeUnpin` implementation, or never; with and without generic parameters.
+
+use std::marker::{PhantomData, PhantomPinned};
+use std::pin::Pin;
+
+use kelvane::{kelvane, UnsafeUnpin};
+
+fn assert_unpin<T: ?Sized + Unpin>() {}
+
+/// Answers whether `T: Unpin` by method resolution: the inherent method exists only for `Unpin`
+/// types, and the trait method stands in for every other type.
+struct Probe<T: ?Sized>(PhantomData<T>);
+
+impl<T: ?Sized + Unpin> Probe<T> {
+    fn is_unpin(&self) -> bool {
+        true
+    }
+}
+
+trait NotUnpin {
+    fn is_unpin(&self) -> bool {
+        false
+    }
+}
+
+impl<T: ?Sized> NotUnpin for Probe<T> {}
+
+/// Checks that each type is `Unpin` exactly when expected; expected ones are also checked by
+/// `assert_unpin`, that is by the compiler.
+macro_rules! check_unpin {
+    ($($ty:ty => $expected:tt,)*) => {{
+        let mut wrong: Vec<&str> = Vec::new();
+        $(
+            if Probe::<$ty>(PhantomData).is_unpin() != $expected {
+                wrong.push(stringify!($ty));
+            }
+            check_unpin!(@static $ty => $expected);
+        )*
+        assert!(wrong.is_empty(), "`Unpin` differs from the expected for {wrong:?}");
+    }};
+    (@static $ty:ty => true) => {
+        assert_unpin::<$ty>()
+    };
+    (@static $ty:ty => false) => {};
+}
+
+#[test]
+fn the_probe_itself() {
+    check_unpin! {
+        u8 => true,
+        PhantomPinned => false,
+        [PhantomPinned] => false,
+        Box<PhantomPinned> => true,
+    }
+}
+
+#[kelvane]
+struct Pair<T, U> {
+    #[pin]
+    pinned: T,
+    unpinned: U,
+}
+
+#[kelvane]
+struct Tuple<T, U>(#[pin] T, U);
+
+#[kelvane]
+struct Indirect<T, U> {
+    #[pin]
+    boxed: Box<T>,
+    phantom: PhantomData<U>,
+}
+
+#[kelvane]
+struct Lifetimes<'a, 'b: 'a, T: ?Sized> {
+    #[pin]
+    borrowed: &'a mut T,
+    #[pin]
+    by_value: &'b (),
+}
+
+#[kelvane]
+struct Consts<T, const N: usize> {
+    #[pin]
+    array: [T; N],
+}
+
+/// The unsized pinned field is the last field, behind a lifetime parameter.
+#[kelvane]
+struct Tail<'a, T: ?Sized> {
+    label: &'a str,
+    #[pin]
+    tail: T,
+}
+
+#[kelvane]
+struct DeclaresPin<'pin, T> {
+    #[pin]
+    pinned: T,
+    borrowed: &'pin PhantomPinned,
+}
+
+#[kelvane]
+struct Bounded<T>
+where
+    T: Default,
+{
+    #[pin]
+    pinned: T,
+}
+
+#[kelvane]
+struct CfgRemoved<T> {
+    #[cfg(not(test))]
+    #[pin]
+    removed: PhantomPinned,
+    #[cfg(test)]
+    #[pin]
+    kept: T,
+}
+
+#[kelvane]
+#[allow(dead_code)]
+enum Either<T, U> {
+    Left(#[pin] T),
+    Right {
+        #[pin]
+        right: U,
+    },
+    Unpinned(PhantomPinned),
+    Empty,
+}
+
+#[test]
+fn automatic_mode_follows_the_pinned_fields_only() {
+    check_unpin! {
+        Pair<u8, u8> => true,
+        Pair<u8, PhantomPinned> => true,
+        Pair<PhantomPinned, u8> => false,
+        Tuple<u8, PhantomPinned> => true,
+        Tuple<PhantomPinned, u8> => false,
+        Indirect<PhantomPinned, PhantomPinned> => true,
+        Lifetimes<'static, 'static, PhantomPinned> => true,
+        Lifetimes<'static, 'static, [PhantomPinned]> => true,
+        Consts<u8, 3> => true,
+        Consts<PhantomPinned, 0> => false,
+        Tail<'static, [u8]> => true,
+        Tail<'static, [PhantomPinned]> => false,
+        Tail<'static, dyn Send> => false,
+        Tail<'static, dyn Send + Unpin> => true,
+        DeclaresPin<'static, u8> => true,
+        DeclaresPin<'static, PhantomPinned> => false,
+        Bounded<u8> => true,
+        Bounded<PhantomPinned> => false,
+        CfgRemoved<u8> => true,
+        CfgRemoved<PhantomPinned> => false,
+        Either<u8, u8> => true,
+        Either<PhantomPinned, u8> => false,
+        Either<u8, PhantomPinned> => false,
+    }
+}
+
+#[kelvane]
+struct PlainUnpin {
+    #[pin]
+    pinned: u8,
+    unpinned: PhantomPinned,
+}
+
+#[kelvane]
+struct PlainPinned {
+    #[pin]
+    pinned: PhantomPinned,
+}
+
+#[kelvane]
+struct PlainNoPinned(PhantomPinned);
+
+#[kelvane]
+#[allow(dead_code)]
+enum PlainEnum {
+    Pinned(#[pin] PhantomPinned),
+    Unpinned(u8),
+}
+
+#[test]
+fn automatic_mode_without_generic_parameters() {
+    check_unpin! {
+        PlainUnpin => true,
+        PlainPinned => false,
+        PlainNoPinned => true,
+        PlainEnum => false,
+    }
+}
+
+/// Stricter than the automatic rule: also asks the unpinned `U` to be `Unpin`.
+#[kelvane(UnsafeUnpin)]
+struct Custom<T, U> {
+    #[pin]
+    pinned: T,
+    unpinned: U,
+}
+
+// SAFETY: `Custom` is `Unpin` only when its pinned field is.
+unsafe impl<T: Unpin, U: Unpin> UnsafeUnpin for Custom<T, U> {}
+
+#[kelvane(UnsafeUnpin)]
+struct WithoutImpl<T> {
+    #[pin]
+    pinned: T,
+}
+
+#[kelvane(UnsafeUnpin)]
+struct PlainCustom {
+    #[pin]
+    pinned: PhantomPinned,
+}
+
+// SAFETY: `PhantomPinned` has no state that depends on its address.
+unsafe impl UnsafeUnpin for PlainCustom {}
+
+#[kelvane(UnsafeUnpin)]
+struct PlainWithoutImpl {
+    #[pin]
+    pinned: u8,
+}
+
+#[kelvane(UnsafeUnpin, project = CustomEnumProj)]
+enum CustomEnum<T> {
+    Value(#[pin] T),
+}
+
+// SAFETY: `CustomEnum` is `Unpin` only when its pinned field is.
+unsafe impl<T: Unpin> UnsafeUnpin for CustomEnum<T> {}
+
+#[test]
+fn unsafe_unpin_mode_follows_the_users_implementation() {
+    check_unpin! {
+        Custom<u8, u8> => true,
+        Custom<u8, PhantomPinned> => false,
+        Custom<PhantomPinned, u8> => false,
+        WithoutImpl<u8> => false,
+        PlainCustom => true,
+        PlainWithoutImpl => false,
+        CustomEnum<u8> => true,
+        CustomEnum<PhantomPinned> => false,
+    }
+}
+
+#[kelvane(!Unpin)]
+struct Never<T> {
+    #[pin]
+    pinned: T,
+}
+
+#[kelvane(!Unpin)]
+struct PlainNever {
+    unpinned: u8,
+}
+
+#[kelvane(!Unpin, project = NeverEnumProj)]
+enum NeverEnum<'a> {
+    Borrowed(&'a u8),
+}
+
+#[test]
+fn never_mode_is_never_unpin() {
+    check_unpin! {
+        Never<u8> => false,
+        PlainNever => false,
+        NeverEnum<'static> => false,
+    }
+}
+
+#[test]
+fn an_unpin_projected_value_moves_freely_out_of_its_pin() {
+    let mut pinned = Box::pin(Pair {
+        pinned: 1_u8,
+        unpinned: PhantomPinned,
+    });
+    *pinned.as_mut().project().pinned = 2;
+    let moved: Pair<u8, PhantomPinned> = *Pin::into_inner(pinned);
+    assert_eq!(moved.pinned, 2);
+
+    let mut custom = Custom {
+        pinned: 3_u8,
+        unpinned: 4_u8,
+    };
+    let this = Pin::new(&mut custom).project();
+    assert_eq!((*this.pinned, *this.unpinned), (3, 4));
+
+    let value = 5;
+    let mut never = Box::pin(NeverEnum::Borrowed(&value));
+    let NeverEnumProj::Borrowed(borrowed) = never.as_mut().project();
+    assert_eq!(**borrowed, 5);
+    let mut custom_enum = CustomEnum::Value(6_u8);
+    let CustomEnumProj::Value(pinned) = Pin::new(&mut custom_enum).project();
+    assert_eq!(*pinned, 6);
+}
