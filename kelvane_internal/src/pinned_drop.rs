@@ -270,3 +270,103 @@ fn inner_fn(
         block: Box::new(block),
     }
 }
+
+#[cfg(test)]
+mod tests {
+    use proc_macro2::TokenStream;
+    use quote::ToTokens;
+    use syn::{ItemImpl, Signature};
+
+    use super::{attribute, validate_sig};
+
+    fn parse<T: syn::parse::Parse>(source: &str) -> T {
+        syn::parse_str(source).unwrap_or_else(|err| panic!("`{source}` does not parse: {err}"))
+    }
+
+    /// `source` read as an impl block and printed back, so that spacing never decides a comparison.
+    fn printed(source: &str) -> String {
+        parse::<ItemImpl>(source).into_token_stream().to_string()
+    }
+
+    #[test]
+    fn accepted_signatures() {
+        for source in [
+            "fn drop(self: Pin<&mut Self>)",
+            "fn drop(self: Pin<&mut Self>) -> ()",
+            "fn drop(mut self: Pin<&mut Self>)",
+            "fn drop(self: core::pin::Pin<&mut Self>)",
+            "fn drop(self: Pin<&'a mut Self>)",
+            "const async extern \"C\" fn drop<T>(self: Pin<&mut Self>) where T: Copy",
+        ] {
+            let result = validate_sig(&parse::<Signature>(source));
+            assert!(result.is_ok(), "`{source}` is rejected: {result:?}");
+        }
+    }
+
+    #[test]
+    fn expansion() {
+        let cases = [
+            (
+                "impl<T> PinnedDrop for Foo<T> { fn drop(mut self: Pin<&mut Self>) { self.x = 0; } }",
+                "#[doc(hidden)] impl<T> ::kelvane::__private::PinnedDrop for Foo<T> { \
+                 unsafe fn drop(self: Pin<&mut Self>) { \
+                 #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
+                 fn __drop_inner<T>(mut __self: Pin<&mut Foo<T>>) { fn __drop_inner() {} __self.x = 0; } \
+                 __drop_inner(self); } }",
+            ),
+            (
+                "#[cfg(all())] impl<T: Clone> PinnedDrop for Foo<T> where T: Copy { \
+                 /// Doc.\n #[inline] fn drop<U>(self: core::pin::Pin<&mut Self>) -> () { Self::new(&self); } }",
+                "#[cfg(all())] #[doc(hidden)] impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy { \
+                 /// Doc.\n #[inline] unsafe fn drop<U>(self: core::pin::Pin<&mut Self>) -> () { \
+                 #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
+                 /// Doc.\n #[inline] \
+                 fn __drop_inner<T: Clone>(__self: core::pin::Pin<&mut Foo<T>>) -> () where T: Copy { \
+                 fn __drop_inner() {} <Foo<T>>::new(&__self); } \
+                 __drop_inner(self); } }",
+            ),
+        ];
+        for (input, expected) in cases {
+            let output = attribute(&TokenStream::new(), parse(input));
+            assert_eq!(output.to_string(), printed(expected), "expanding `{input}`");
+        }
+    }
+
+    #[test]
+    fn placeholder_follows_an_error_for_path_self_types_only() {
+        let placeholder =
+            "impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy { \
+                           unsafe fn drop(self: ::kelvane::__private::Pin<&mut Self>) {} }";
+        let cases = [
+            (
+                "impl<T: Clone> PinnedDrop for Foo<T> where T: Copy {}",
+                true,
+            ),
+            (
+                "impl<T: Clone> Drop for Foo<T> where T: Copy { fn drop(&mut self) {} }",
+                true,
+            ),
+            (
+                "impl PinnedDrop for &Foo { fn drop(self: Pin<&mut Self>) {} }",
+                false,
+            ),
+        ];
+        for (input, has_placeholder) in cases {
+            let output = attribute(&TokenStream::new(), parse(input)).to_string();
+            assert!(
+                output.starts_with(":: core :: compile_error !"),
+                "`{input}` gives `{output}`"
+            );
+            assert_eq!(
+                output.ends_with(&printed(placeholder)),
+                has_placeholder,
+                "`{input}` gives `{output}`"
+            );
+            assert_eq!(
+                output.matches("compile_error").count(),
+                1,
+                "`{input}` gives `{output}`"
+            );
+        }
+    }
+}

@@ -1,0 +1,62 @@
+use std::pin::Pin;
+
+use kelvane::{kelvane, pinned_drop};
+
+#[kelvane(PinnedDrop)]
+struct ReturnsValue {
+    #[pin]
+    field: u8,
+}
+
+#[pinned_drop]
+impl PinnedDrop for ReturnsValue {
+    fn drop(self: Pin<&mut Self>) -> u8 {
+        0
+    }
+}
+
+#[kelvane(PinnedDrop)]
+struct NoParameter {
+    #[pin]
+    field: u8,
+}
+
+#[pinned_drop]
+impl PinnedDrop for NoParameter {
+    fn drop() {}
+}
+
+#[kelvane(PinnedDrop)]
+struct TwoParameters {
+    #[pin]
+    field: u8,
+}
+
+#[pinned_drop]
+impl PinnedDrop for TwoParameters {
+    fn drop(self: Pin<&mut Self>, x: u8) {}
+}
+
+#[kelvane(PinnedDrop)]
+struct Unsafe {
+    #[pin]
+    field: u8,
+}
+
+#[pinned_drop]
+impl PinnedDrop for Unsafe {
+    unsafe fn drop(self: Pin<&mut Self>) {}
+}
+
+#[kelvane(PinnedDrop)]
+struct UnsafeWrongReceiver {
+    #[pin]
+    field: u8,
+}
+
+#[pinned_drop]
+impl PinnedDrop for UnsafeWrongReceiver {
+    unsafe fn drop(&mut self) {}
+}
+
+fn main() {}
