@@ -1,6 +1,7 @@
 //! The projection lifetime, the generics that carry it, and the visibility of generated items.
 
 use quote::quote;
+use syn::ext::IdentExt;
 use syn::punctuated::Punctuated;
 use syn::visit::{self, Visit};
 use syn::{
@@ -14,7 +15,8 @@ pub(crate) fn determine_lifetime_name(lifetime_name: &mut String, generics: &Gen
 
     impl Visit<'_> for CollectLifetimes {
         fn visit_lifetime_param(&mut self, param: &LifetimeParam) {
-            self.0.push(param.lifetime.to_string());
+            // `'r#pin` declares `'pin`, so the raw prefix must not hide a clash.
+            self.0.push(format!("'{}", param.lifetime.ident.unraw()));
             visit::visit_lifetime_param(self, param);
         }
     }
@@ -70,4 +72,119 @@ pub(crate) fn determine_visibility(vis: &Visibility) -> Visibility {
         in_token: None,
         path: Box::new(Ident::new("crate", span).into()),
     })
+}
+
+#[cfg(test)]
+mod tests {
+    use proc_macro2::Span;
+    use quote::{quote, ToTokens};
+    use syn::{Generics, ItemStruct, Lifetime, Visibility};
+
+    use super::{determine_lifetime_name, determine_visibility, insert_lifetime_and_bound};
+
+    fn parse<T: syn::parse::Parse>(source: &str) -> T {
+        syn::parse_str(source).unwrap_or_else(|err| panic!("`{source}` does not parse: {err}"))
+    }
+
+    /// The identifier and generics, where clause included, of the struct `source`.
+    fn item(source: &str) -> ItemStruct {
+        parse(source)
+    }
+
+    /// `generics` printed with its where clause.
+    fn print(generics: &Generics) -> String {
+        let where_clause = &generics.where_clause;
+        quote!(#generics #where_clause).to_string()
+    }
+
+    #[test]
+    fn lifetime_name_avoids_every_declared_prefix() {
+        for (source, expected) in [
+            ("struct S;", "'pin"),
+            ("struct S<'a, T>;", "'pin"),
+            ("struct S<'pin, T>;", "'pin_"),
+            ("struct S<'pin, 'pin_>;", "'pin__"),
+            ("struct S<'pinned>;", "'pin_"),
+            ("struct S<'pin_x>;", "'pin__"),
+            ("struct S<'r#pin>;", "'pin_"),
+            ("struct S<F> where for<'pin> F: Fn(&'pin u8);", "'pin_"),
+            ("struct S<F: for<'pin> Fn(&'pin u8)>;", "'pin_"),
+            (
+                "struct S<F> where F: Into<for<'pin> fn(&'pin u8)>;",
+                "'pin_",
+            ),
+            ("struct S<T: 'static>;", "'pin"),
+            (
+                "struct S<'a: 'pin, T: 'pin_x> where &'pinned T: Copy;",
+                "'pin",
+            ),
+        ] {
+            let mut name = String::from("'pin");
+            determine_lifetime_name(&mut name, &item(source).generics);
+            assert_eq!(name, expected, "lifetime name for `{source}`");
+        }
+    }
+
+    #[test]
+    fn lifetime_goes_first_and_the_item_type_outlives_it() {
+        for (source, generics, predicate) in [
+            ("struct Foo;", "<'pin>", "Foo: 'pin"),
+            ("struct Foo<'a, T>;", "<'pin, 'a, T>", "Foo<'a, T>: 'pin"),
+            (
+                "struct Foo<#[cfg(x)] T: Clone = u8, const N: usize = 3,> where T: Copy;",
+                "<'pin, #[cfg(x)] T: Clone = u8, const N: usize = 3,> where T: Copy",
+                "Foo<T, N,>: 'pin",
+            ),
+            (
+                "struct Foo where u8: Copy;",
+                "<'pin> where u8: Copy",
+                "Foo: 'pin",
+            ),
+        ] {
+            let ItemStruct {
+                ident,
+                generics: orig,
+                ..
+            } = item(source);
+            let mut projected = orig.clone();
+            let lifetime = Lifetime::new("'pin", Span::call_site());
+            let bound = insert_lifetime_and_bound(&mut projected, lifetime, &orig, &ident);
+            assert!(
+                projected.lt_token.is_some() && projected.gt_token.is_some(),
+                "brackets for `{source}`",
+            );
+            assert_eq!(
+                print(&projected),
+                print(&item(&format!("struct Foo{generics};")).generics),
+                "generics for `{source}`",
+            );
+            assert_eq!(
+                bound.to_token_stream().to_string(),
+                parse::<syn::WherePredicate>(predicate)
+                    .to_token_stream()
+                    .to_string(),
+                "predicate for `{source}`",
+            );
+        }
+    }
+
+    #[test]
+    fn only_plain_pub_is_narrowed() {
+        for (visibility, expected) in [
+            ("pub", "pub(crate)"),
+            ("pub(crate)", "pub(crate)"),
+            ("pub(self)", "pub(self)"),
+            ("pub(super)", "pub(super)"),
+            ("pub(in crate::m)", "pub(in crate::m)"),
+            ("", ""),
+        ] {
+            assert_eq!(
+                determine_visibility(&parse::<Visibility>(visibility))
+                    .to_token_stream()
+                    .to_string(),
+                parse::<Visibility>(expected).to_token_stream().to_string(),
+                "visibility for `{visibility}`",
+            );
+        }
+    }
 }
