@@ -302,3 +302,28 @@ fn mut_receiver_reprojects_with_attributes_on_drop() {
     }
     assert_eq!(take_log(), ["count 42"]);
 }
+
+/// Writes a `#[pinned_drop]` impl for a type handed over as a type fragment.
+macro_rules! logging_drop {
+    ($ty:ty) => {
+        #[pinned_drop]
+        impl PinnedDrop for $ty {
+            fn drop(self: Pin<&mut Self>) {
+                log(&format!("from a macro {}", self.value));
+            }
+        }
+    };
+}
+
+#[kelvane(PinnedDrop)]
+struct FromMacro {
+    value: u8,
+}
+
+logging_drop!(FromMacro);
+
+#[test]
+fn impl_written_by_a_macro_accepts_a_type_fragment() {
+    drop(FromMacro { value: 8 });
+    assert_eq!(take_log(), ["from a macro 8"]);
+}

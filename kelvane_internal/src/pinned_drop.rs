@@ -16,6 +16,7 @@ const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&
 
 /// Expands `#[pinned_drop(args)]` on `input`: the rewritten impl, or the error and a placeholder impl.
 pub(crate) fn attribute(args: &TokenStream, mut input: ItemImpl) -> TokenStream {
+    input.self_ty = ungroup(input.self_ty);
     let validated = if args.is_empty() {
         validate_impl(&input)
     } else {
@@ -34,6 +35,14 @@ pub(crate) fn attribute(args: &TokenStream, mut input: ItemImpl) -> TokenStream 
             tokens.extend(placeholder_impl(&input));
             tokens
         }
+    }
+}
+
+/// `ty` without the invisible groups around it, as a `macro_rules!` fragment `$ty:ty` arrives.
+fn ungroup(ty: Box<Type>) -> Box<Type> {
+    match *ty {
+        Type::Group(group) => ungroup(group.elem),
+        ty => Box::new(ty),
     }
 }
 
