@@ -53,3 +53,45 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
         #body
     })
 }
+
+#[cfg(test)]
+mod tests {
+    use proc_macro2::TokenStream;
+
+    use super::parse_attribute;
+
+    fn tokens(source: &str) -> TokenStream {
+        source
+            .parse()
+            .unwrap_or_else(|err| panic!("test tokens `{source}` do not lex: {err}"))
+    }
+
+    #[test]
+    fn rewritten_item() {
+        // `$derive` stands for the attached derive.
+        let cases = [
+            ("", "struct S;", "$derive # [pin (__private ())] struct S ;"),
+            (
+                "not valid at all ,",
+                "/// Docs.\n#[derive(Debug)] #[repr(C)] pub(crate) enum E { A }",
+                "# [doc = \" Docs.\"] # [derive (Debug)] # [repr (C)] $derive \
+                 # [pin (__private (not valid at all ,))] pub (crate) enum E { A }",
+            ),
+            (
+                "project = P",
+                "#[kelvane::kelvane] struct S<T> where T: Copy { f: T }",
+                "# [kelvane :: kelvane] $derive # [pin (__private (project = P))] \
+                 struct S < T > where T : Copy { f : T }",
+            ),
+        ];
+        for (args, input, expected) in cases {
+            let output = parse_attribute(&tokens(args), tokens(input))
+                .unwrap_or_else(|err| panic!("`{input}` was rejected: {err}"));
+            let expected = expected.replace(
+                "$derive",
+                "# [derive (:: kelvane :: __private :: __KelvaneInternalDerive)]",
+            );
+            assert_eq!(output.to_string(), expected, "for `{input}`");
+        }
+    }
+}
