@@ -76,10 +76,6 @@ where
 }
 
 #[pinned_drop]
-impl<T: Clone> PinnedDrop for Generic<T>
-where
-    T: Copy,
-{
-}
+impl<T: Clone> PinnedDrop for Generic<T> where T: Copy {}
 
 fn main() {}
