@@ -1,48 +1,145 @@
 //! Safe pin projection for structs and enums.
 //!
-//! Mark a struct or enum `#[kelvane]` and the fields that stay pinned `#[pin]`;
-//! the attribute generates `project`, `project_ref` and, on request,
-//! `project_replace`, together with the items that keep projection sound.
+//! A value behind `Pin<&mut T>` promises not to move again. Code that holds
+//! such a pinned reference often needs to reach a field: some fields, such as
+//! a future being polled, must stay pinned themselves (`Pin<&mut Field>`),
+//! while others are ordinary data that may be read and changed freely
+//! (`&mut Field`). Splitting a pinned reference into those field references
+//! is *pin projection*. Written by hand it needs `unsafe` code and rules that
+//! are easy to break; this crate generates it.
+//!
+//! Mark a struct or enum with [`#[kelvane]`](kelvane) and the fields that stay
+//! pinned with `#[pin]`. The attribute adds `project` and `project_ref`, and
+//! on request `project_replace`, and enforces the three rules that make the
+//! projection sound:
+//!
+//! - **`Unpin` only when the pinned fields are.** The type implements
+//!   `Unpin` exactly when every `#[pin]` field's type does; unpinned fields
+//!   never hold it back. An `Unpin` impl written by hand conflicts with the
+//!   generated one. [`UnsafeUnpin`] states other conditions under an
+//!   `unsafe` contract, and `!Unpin` makes the type never `Unpin`.
+//! - **No plain `Drop`.** `Drop::drop` takes `&mut self` and could move a
+//!   pinned field, so an `impl Drop` for the type does not compile. A drop
+//!   routine is written with [`#[pinned_drop]`](pinned_drop) instead, which
+//!   receives `self: Pin<&mut Self>`.
+//! - **No packed layout.** The fields of a `#[repr(packed)]` type may be
+//!   unaligned, and the compiler copies them out to use them instead of
+//!   referencing them in place, so such types are rejected.
+//!
+//! A complete example: a future that counts how often it is polled, a
+//! pinned inner future beside an unpinned counter.
 //!
 //! ```
-//! use std::pin::Pin;
+//! use std::future::Future;
+//! use std::pin::{pin, Pin};
+//! use std::task::{Context, Poll, Waker};
+//!
 //! use kelvane::kelvane;
 //!
 //! #[kelvane]
-//! struct Counter<F> {
+//! struct Counted<F> {
 //!     #[pin]
 //!     inner: F,
 //!     polls: u32,
 //! }
 //!
-//! impl<F> Counter<F> {
-//!     fn tick(self: Pin<&mut Self>) -> u32 {
+//! impl<F: Future> Future for Counted<F> {
+//!     type Output = (F::Output, u32);
+//!
+//!     fn poll(self: Pin<&mut Self>, cx: &mut Context<'_>) -> Poll<Self::Output> {
 //!         let this = self.project();
-//!         let _inner: Pin<&mut F> = this.inner;
 //!         *this.polls += 1;
-//!         *this.polls
+//!         match this.inner.poll(cx) {
+//!             Poll::Ready(output) => Poll::Ready((output, *this.polls)),
+//!             Poll::Pending => Poll::Pending,
+//!         }
 //!     }
 //! }
 //!
-//! let mut counter = Box::pin(Counter { inner: (), polls: 0 });
-//! assert_eq!(counter.as_mut().tick(), 1);
+//! /// Ready on its second poll.
+//! struct YieldOnce(bool);
+//!
+//! impl Future for YieldOnce {
+//!     type Output = &'static str;
+//!
+//!     fn poll(mut self: Pin<&mut Self>, cx: &mut Context<'_>) -> Poll<&'static str> {
+//!         if self.0 {
+//!             return Poll::Ready("done");
+//!         }
+//!         self.0 = true;
+//!         cx.waker().wake_by_ref();
+//!         Poll::Pending
+//!     }
+//! }
+//!
+//! let mut future = pin!(Counted { inner: YieldOnce(false), polls: 0 });
+//! let mut cx = Context::from_waker(Waker::noop());
+//! assert!(future.as_mut().poll(&mut cx).is_pending());
+//! assert_eq!(future.as_mut().poll(&mut cx), Poll::Ready(("done", 2)));
 //! ```
+//!
+//! # Arguments
+//!
+//! [`#[kelvane(...)]`](kelvane) takes these arguments, each documented with
+//! an example on the attribute:
+//!
+//! | Argument | Effect |
+//! |---|---|
+//! | `project = Name` | names the type that `project` returns |
+//! | `project_ref = Name` | names the type that `project_ref` returns |
+//! | `project_replace` | adds `project_replace`, which swaps in a new value and returns the old unpinned fields |
+//! | `project_replace = Name` | the same, naming the type it returns |
+//! | `PinnedDrop` | the drop routine is a [`#[pinned_drop]`](pinned_drop) impl |
+//! | `UnsafeUnpin` | `Unpin` exactly where a hand-written `unsafe impl` of [`UnsafeUnpin`] applies |
+//! | `!Unpin` | never `Unpin` |
+//!
+//! The crate is `#![no_std]`, and the code it generates uses no allocation.
 #![no_std]
 #![warn(missing_docs)]
 
+#[doc(inline)]
 pub use kelvane_internal::{kelvane, pinned_drop};
 
 /// A trait for types that are `Unpin` under conditions their author states.
 ///
-/// With `#[kelvane(UnsafeUnpin)]` the generated `Unpin` implementation holds
-/// exactly when the type implements `UnsafeUnpin`.
+/// A type declared with `#[kelvane(UnsafeUnpin)]` is `Unpin` exactly where an
+/// `unsafe impl UnsafeUnpin` for it applies, instead of where its pinned
+/// fields are `Unpin`. Without that argument the generated code implements
+/// this trait itself, so that an impl written by hand does not compile.
+///
+/// ```
+/// use std::marker::PhantomPinned;
+/// use std::pin::Pin;
+///
+/// use kelvane::{kelvane, UnsafeUnpin};
+///
+/// #[kelvane(UnsafeUnpin)]
+/// struct Task<F, Tag> {
+///     #[pin]
+///     future: F,
+///     tag: Tag,
+/// }
+///
+/// // SAFETY: `Task` is `Unpin` only where its only pinned field is `Unpin`;
+/// // `Tag` is never pinned.
+/// unsafe impl<F: Unpin, Tag> UnsafeUnpin for Task<F, Tag> {}
+///
+/// let mut task = Task { future: (), tag: PhantomPinned };
+/// let pinned: Pin<&mut Task<(), PhantomPinned>> = Pin::new(&mut task);
+/// let _tag: &mut PhantomPinned = pinned.project().tag;
+/// ```
 ///
 /// # Safety
 ///
-/// An implementation must apply only where no pinned field is ever moved
-/// while the value is pinned: it must not apply where the type of a `#[pin]`
-/// field is `!Unpin`, unless the implementor guarantees by other means that
-/// such a field is never projected to a pinned reference.
+/// While the type is `Unpin`, a pinned value of it may be moved, and with it
+/// every `#[pin]` field, although projection has handed out pinned
+/// references to those fields. So an implementation must apply only where
+/// that is sound: where the type of every `#[pin]` field is `Unpin`, or
+/// where the implementor guarantees by other means that a field whose type
+/// is `!Unpin` is never projected to a pinned reference.
+///
+/// Bounds on type parameters that no `#[pin]` field mentions may be left out,
+/// as in the example; that freedom is what the trait is for.
 pub unsafe trait UnsafeUnpin {}
 
 /// Items that generated code names; not a public API.

@@ -7,13 +7,13 @@ mod utils;
 
 use proc_macro::TokenStream;
 
-/// Generates pin projections for a struct or enum; documented in the `kelvane` crate.
+#[doc = include_str!("../doc/kelvane.md")]
 #[proc_macro_attribute]
 pub fn kelvane(args: TokenStream, input: TokenStream) -> TokenStream {
     kelvane::attribute(&args.into(), input.into()).into()
 }
 
-/// Turns an `impl PinnedDrop for T` block into the drop routine of `T`; documented in the `kelvane` crate.
+#[doc = include_str!("../doc/pinned_drop.md")]
 #[proc_macro_attribute]
 pub fn pinned_drop(args: TokenStream, input: TokenStream) -> TokenStream {
     let input = syn::parse_macro_input!(input as syn::ItemImpl);
