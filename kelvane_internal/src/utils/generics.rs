@@ -5,8 +5,8 @@ use syn::ext::IdentExt;
 use syn::punctuated::Punctuated;
 use syn::visit::{self, Visit};
 use syn::{
-    token, Generics, Ident, Lifetime, LifetimeParam, PredicateType, Token, TypeParamBound,
-    VisRestricted, Visibility, WherePredicate,
+    token, Generics, Ident, Lifetime, LifetimeParam, PredicateType, Token, Type, TypeParamBound,
+    TypePath, VisRestricted, Visibility, WherePredicate,
 };
 
 /// Lengthens `lifetime_name` with underscores until no lifetime declared in `generics` begins with it.
@@ -49,15 +49,19 @@ pub(crate) fn insert_lifetime_and_bound(
     orig_ident: &Ident,
 ) -> WherePredicate {
     insert_lifetime(generics, lifetime.clone());
-    let (_, ty_generics, _) = orig_generics.split_for_impl();
-    let bounded_ty = syn::parse2(quote!(#orig_ident #ty_generics))
-        .unwrap_or_else(|err| panic!("internal error: the item's own type does not parse: {err}"));
     WherePredicate::Type(PredicateType {
         lifetimes: None,
-        bounded_ty,
+        bounded_ty: Type::Path(item_type(orig_ident, orig_generics)),
         colon_token: <Token![:]>::default(),
         bounds: Punctuated::from_iter([TypeParamBound::Lifetime(lifetime)]),
     })
+}
+
+/// The item's own type: its identifier followed by its generic arguments, e.g. `Foo<'a, T, N>`.
+pub(crate) fn item_type(ident: &Ident, generics: &Generics) -> TypePath {
+    let (_, ty_generics, _) = generics.split_for_impl();
+    syn::parse2(quote!(#ident #ty_generics))
+        .unwrap_or_else(|err| panic!("internal error: the item's own type does not parse: {err}"))
 }
 
 /// The visibility of generated projections: `pub(crate)` for `pub`, anything else unchanged.

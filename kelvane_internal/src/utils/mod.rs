@@ -4,7 +4,7 @@ mod generics;
 mod receiver;
 
 pub(crate) use self::generics::{
-    determine_lifetime_name, determine_visibility, insert_lifetime_and_bound,
+    determine_lifetime_name, determine_visibility, insert_lifetime_and_bound, item_type,
 };
 pub(crate) use self::receiver::ReplaceReceiver;
 

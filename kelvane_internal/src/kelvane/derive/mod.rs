@@ -11,15 +11,14 @@ mod structs;
 mod unpin;
 
 use proc_macro2::TokenStream;
-use quote::quote;
 use syn::visit_mut::VisitMut;
-use syn::{Error, Generics, Ident, Item, ItemEnum, ItemStruct, Result, TypePath};
+use syn::{Error, Item, ItemEnum, ItemStruct, Result};
 
 use self::context::{Context, TypeKind};
 use self::enums::parse_enum;
 use self::output::GenerateTokens;
 use self::structs::parse_struct;
-use crate::utils::ReplaceReceiver;
+use crate::utils::{item_type, ReplaceReceiver};
 
 /// The projection items for the derive input `input`.
 pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
@@ -27,7 +26,7 @@ pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
     let mut generate = GenerateTokens::default();
     match &mut item {
         Item::Struct(item) => {
-            let self_ty = self_type(&item.ident, &item.generics);
+            let self_ty = item_type(&item.ident, &item.generics);
             ReplaceReceiver(&self_ty).visit_item_struct_mut(item);
             let ItemStruct {
                 attrs,
@@ -42,7 +41,7 @@ pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
             Ok(generate.into_tokens(&cx))
         }
         Item::Enum(item) => {
-            let self_ty = self_type(&item.ident, &item.generics);
+            let self_ty = item_type(&item.ident, &item.generics);
             ReplaceReceiver(&self_ty).visit_item_enum_mut(item);
             let ItemEnum {
                 attrs,
@@ -62,11 +61,4 @@ pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
             "#[kelvane] attribute may only be used on structs or enums",
         )),
     }
-}
-
-/// The item's own type: its identifier with its generic arguments.
-fn self_type(ident: &Ident, generics: &Generics) -> TypePath {
-    let (_, ty_generics, _) = generics.split_for_impl();
-    syn::parse2(quote!(#ident #ty_generics))
-        .unwrap_or_else(|err| panic!("internal error: the item's own type does not parse: {err}"))
 }
