@@ -191,6 +191,7 @@ impl PinnedDrop for Plain {
         let read = || self.value + *value;
         log(&format!("{} {}", Self::NAME, read()));
         assert_eq!(self.value, 5, "{} saw {}", Self::NAME, self.value);
+        assert_eq!(self::Plain::NAME, Self::NAME, "a `self::` path names the module");
         let values = vec![self.value; 2];
         macro_rules! doubled {
             () => {

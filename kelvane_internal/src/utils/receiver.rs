@@ -104,32 +104,29 @@ impl ReplaceReceiver<'_> {
     }
 
     /// Rewrites the tokens of a macro invocation; returns whether anything changed.
+    ///
+    /// `self` that starts a path (`self::f`) names the module, not the receiver, and stays.
     fn visit_token_stream(&self, tokens: &mut TokenStream) -> bool {
-        let mut out = Vec::new();
+        let input: Vec<TokenTree> = tokens.clone().into_iter().collect();
+        let mut out = Vec::with_capacity(input.len());
         let mut modified = false;
-        let mut iter = tokens.clone().into_iter().peekable();
-        while let Some(token) = iter.next() {
+        for (index, token) in input.iter().enumerate() {
+            let path_follows = starts_path(&input[index + 1..]);
             match token {
-                TokenTree::Ident(mut ident) => {
-                    modified |= prepend_underscore_to_self(&mut ident);
-                    if ident != "Self" {
-                        out.push(TokenTree::Ident(ident));
-                        continue;
-                    }
+                TokenTree::Ident(ident) if ident == "Self" => {
                     modified = true;
                     let span = ident.span();
                     let self_ty = self.self_ty(span);
-                    let colon = iter.next_if(
-                        |next| matches!(next, TokenTree::Punct(p) if p.as_char() == ':' && p.spacing() == Spacing::Joint),
-                    );
-                    let path_follows = colon.is_some()
-                        && matches!(iter.peek(), Some(TokenTree::Punct(p)) if p.as_char() == ':');
                     if path_follows {
                         out.extend(quote_spanned!(span=> <#self_ty>));
                     } else {
                         out.extend(self_ty.into_token_stream());
                     }
-                    out.extend(colon);
+                }
+                TokenTree::Ident(ident) if !path_follows => {
+                    let mut ident = ident.clone();
+                    modified |= prepend_underscore_to_self(&mut ident);
+                    out.push(TokenTree::Ident(ident));
                 }
                 TokenTree::Group(group) => {
                     let mut content = group.stream();
@@ -138,7 +135,7 @@ impl ReplaceReceiver<'_> {
                     new.set_span(group.span());
                     out.push(TokenTree::Group(new));
                 }
-                other @ (TokenTree::Punct(_) | TokenTree::Literal(_)) => out.push(other),
+                other => out.push(other.clone()),
             }
         }
         if modified {
@@ -146,6 +143,15 @@ impl ReplaceReceiver<'_> {
         }
         modified
     }
+}
+
+/// Whether `tokens` begin with a path separator: a joint `:` followed by another `:`.
+fn starts_path(tokens: &[TokenTree]) -> bool {
+    matches!(
+        tokens,
+        [TokenTree::Punct(first), TokenTree::Punct(second), ..]
+            if first.as_char() == ':' && first.spacing() == Spacing::Joint && second.as_char() == ':'
+    )
 }
 
 impl VisitMut for ReplaceReceiver<'_> {
@@ -396,7 +402,7 @@ mod tests {
             ("m!(Self: Sized);", "m!(Foo<T>: Sized);"),
             ("m!(Self : : X);", "m!(Foo<T> : : X);"),
             ("m!([Self::X, (self)]);", "m!([<Foo<T>>::X, (__self)]);"),
-            ("m!(self::f());", "m!(__self::f());"),
+            ("m!(self::f(), self);", "m!(self::f(), __self);"),
             ("m!(\"fn\", self);", "m!(\"fn\", __self);"),
             ("let _: m!(Self);", "let _: m!(Foo<T>);"),
             ("let m!(Self) = v;", "let m!(Foo<T>) = v;"),
