@@ -191,7 +191,10 @@ impl PinnedDrop for Plain {
         let read = || self.value + *value;
         log(&format!("{} {}", Self::NAME, read()));
         assert_eq!(self.value, 5, "{} saw {}", Self::NAME, self.value);
-        assert_eq!(self::Plain::NAME, Self::NAME, "a `self::` path names the module");
+        // A `self::` path in macro tokens names the module, not the receiver.
+        #[allow(unused_qualifications)]
+        let name = format!("{}", self::Plain::NAME);
+        assert_eq!(name, Self::NAME);
         let values = vec![self.value; 2];
         macro_rules! doubled {
             () => {
