@@ -193,8 +193,8 @@ impl PinnedDrop for Plain {
         assert_eq!(self.value, 5, "{} saw {}", Self::NAME, self.value);
         // A `self::` path in macro tokens names the module, not the receiver.
         #[allow(unused_qualifications)]
-        let name = format!("{}", self::Plain::NAME);
-        assert_eq!(name, Self::NAME);
+        let name = format!("{}!", self::Plain::NAME);
+        assert_eq!(name, "plain!");
         let values = vec![self.value; 2];
         macro_rules! doubled {
             () => {
