@@ -1,0 +1,303 @@
+//! Projected items of many shapes and every argument combination, for the crates that compile
+//! them under strict lints, without `std`, and without `unsafe` code.
+
+use core::cell::Cell;
+use core::marker::{PhantomData, PhantomPinned};
+use core::pin::{pin, Pin};
+
+use kelvane::{kelvane, pinned_drop};
+
+/// A struct without arguments and without generic parameters.
+#[kelvane]
+#[derive(Debug)]
+pub struct Plain {
+    /// A pinned field that is `!Unpin`.
+    #[pin]
+    pub pinned: PhantomPinned,
+    /// An unpinned field.
+    pub count: u32,
+}
+
+/// Every projection named, with lifetimes, a default, a const parameter and a where clause.
+#[kelvane(project = NamedProj, project_ref = NamedProjRef, project_replace = NamedOwn)]
+#[derive(Debug)]
+pub struct Named<'a, 'b: 'a, T, U = u32, const N: usize = 2>
+where
+    T: Copy + Into<u32>,
+{
+    /// A pinned array.
+    #[pin]
+    pub array: [T; N],
+    /// A reference.
+    pub borrowed: &'a U,
+    /// A reference that outlives `borrowed`.
+    pub longer: &'b str,
+}
+
+/// A tuple struct with an unnamed owned projection and a trailing comma in its where clause.
+#[kelvane(project_replace)]
+#[derive(Debug)]
+pub struct Tuple<T>(#[pin] pub T, pub u32)
+where
+    T: Default;
+
+/// An unsized pinned field after a lifetime parameter, and a higher-ranked bound.
+#[kelvane(project_ref = TailProjRef)]
+#[derive(Debug)]
+pub struct Tail<'a, F, T: ?Sized>
+where
+    F: for<'x> Fn(&'x str) -> usize,
+{
+    /// A label.
+    pub label: &'a str,
+    /// Measures the label.
+    pub measure: F,
+    /// The unsized tail.
+    #[pin]
+    pub tail: T,
+}
+
+/// A struct that declares the lifetime `'pin` and names itself in a field type.
+#[kelvane(project = NodeProj)]
+#[derive(Debug)]
+pub struct Node<'pin, T> {
+    /// The value.
+    #[pin]
+    pub value: T,
+    /// The next node.
+    pub next: Option<&'pin Self>,
+}
+
+/// `Unpin` exactly when the including crate's `UnsafeUnpin` implementation says so.
+#[kelvane(UnsafeUnpin, project = CustomProj)]
+#[derive(Debug)]
+pub struct Custom<T> {
+    /// A pinned field.
+    #[pin]
+    pub pinned: T,
+    /// An unpinned field.
+    pub unpinned: u32,
+}
+
+/// Never `Unpin`.
+#[kelvane(!Unpin)]
+#[derive(Debug)]
+pub struct Never<T>(#[pin] pub T);
+
+/// Counts its drops in `drops`.
+#[kelvane(PinnedDrop)]
+#[derive(Debug)]
+pub struct Droppy<'a, T> {
+    /// A pinned field.
+    #[pin]
+    pub pinned: T,
+    /// The drop counter.
+    pub drops: &'a Cell<u32>,
+}
+
+#[pinned_drop]
+impl<T> PinnedDrop for Droppy<'_, T> {
+    fn drop(self: Pin<&mut Self>) {
+        let this = self.project();
+        this.drops.set(this.drops.get() + 1);
+    }
+}
+
+/// An enum with every kind of variant and every projection named.
+#[kelvane(
+    !Unpin,
+    project = StateProj,
+    project_ref = StateProjRef,
+    project_replace = StateOwn
+)]
+#[derive(Debug)]
+pub enum State<T> {
+    /// Named fields.
+    Running {
+        /// A pinned field.
+        #[pin]
+        task: T,
+        /// An unpinned field.
+        polls: u32,
+    },
+    /// Tuple fields.
+    Done(u32),
+    /// No fields.
+    Empty,
+    /// Empty braces.
+    Braces {},
+}
+
+/// An enum with a drop routine, in `UnsafeUnpin` mode.
+#[kelvane(PinnedDrop, UnsafeUnpin, project = GuardedProj)]
+#[derive(Debug)]
+pub enum Guarded<'a, T> {
+    /// Counts its drops.
+    Counting {
+        /// A pinned field.
+        #[pin]
+        value: T,
+        /// The drop counter.
+        drops: &'a Cell<u32>,
+    },
+    /// No fields.
+    Idle(),
+}
+
+#[pinned_drop]
+impl<T> PinnedDrop for Guarded<'_, T> {
+    fn drop(self: Pin<&mut Self>) {
+        if let GuardedProj::Counting { drops, .. } = self.project() {
+            drops.set(drops.get() + 1);
+        }
+    }
+}
+
+/// An enum without projection names.
+#[kelvane]
+#[derive(Debug)]
+pub enum Anonymous<T> {
+    /// A pinned field.
+    Pinned(#[pin] T),
+    /// No fields.
+    Nothing,
+}
+
+/// A private struct.
+#[kelvane]
+#[derive(Debug)]
+struct Private(#[pin] u32);
+
+/// Uses the projections of every item above.
+///
+/// # Panics
+///
+/// When a projection reaches the wrong value, or a drop routine runs too often or too rarely.
+pub fn exercise() {
+    structs();
+    unpin_modes_and_drop_routines();
+    enums();
+}
+
+fn structs() {
+    let mut plain = pin!(Plain {
+        pinned: PhantomPinned,
+        count: 1,
+    });
+    let this = plain.as_mut().project();
+    let _: Pin<&mut PhantomPinned> = this.pinned;
+    *this.count += 1;
+    assert_eq!(*plain.as_ref().project_ref().count, 2);
+
+    let mut named = pin!(Named::<'_, '_, u8> {
+        array: [1, 2],
+        borrowed: &1,
+        longer: "longer",
+    });
+    let NamedProj {
+        array,
+        borrowed,
+        longer,
+    } = named.as_mut().project();
+    array.get_mut()[0] = 5;
+    assert_eq!((**borrowed, *longer), (1, "longer"));
+    let NamedOwn {
+        array: PhantomData,
+        borrowed,
+        longer,
+    } = named.as_mut().project_replace(Named {
+        array: [3, 4],
+        borrowed: &2,
+        longer: "",
+    });
+    let NamedProjRef { array, .. } = named.as_ref().project_ref();
+    assert_eq!((*borrowed, longer, *array), (1, "longer", [3, 4]));
+
+    let mut tuple = pin!(Tuple(7_u8, 8));
+    let owned = tuple.as_mut().project_replace(Tuple(9, 10));
+    assert_eq!(owned.1, 8);
+    let this = tuple.as_ref().project_ref();
+    assert_eq!((*this.0, *this.1), (9, 10));
+
+    let tail: &Tail<'_, _, [u32]> = &Tail {
+        label: "sum",
+        measure: str::len,
+        tail: [1, 2, 3],
+    };
+    let TailProjRef {
+        label,
+        measure,
+        tail,
+    } = Pin::new(tail).project_ref();
+    assert_eq!((measure(label), tail.iter().sum::<u32>()), (3, 6));
+
+    let first = Node {
+        value: 1,
+        next: None,
+    };
+    let mut second = pin!(Node {
+        value: 2,
+        next: Some(&first),
+    });
+    let NodeProj { value, next } = second.as_mut().project();
+    assert_eq!(*value + next.map_or(0, |node| node.value), 3);
+}
+
+fn unpin_modes_and_drop_routines() {
+    let mut custom = pin!(Custom {
+        pinned: PhantomPinned,
+        unpinned: 1,
+    });
+    let CustomProj { unpinned, .. } = custom.as_mut().project();
+    *unpinned += 1;
+    assert_eq!(*custom.as_ref().project_ref().unpinned, 2);
+
+    let mut never = pin!(Never(3));
+    assert_eq!(*never.as_mut().project().0, 3);
+
+    let drops = Cell::new(0);
+    {
+        let mut droppy = pin!(Droppy {
+            pinned: 4,
+            drops: &drops,
+        });
+        assert_eq!(*droppy.as_mut().project().pinned, 4);
+    }
+    assert_eq!(drops.get(), 1);
+
+    {
+        let mut guarded = pin!(Guarded::Counting {
+            value: 5,
+            drops: &drops,
+        });
+        let GuardedProj::Counting { value, .. } = guarded.as_mut().project() else {
+            unreachable!("the value is `Counting`");
+        };
+        assert_eq!(*value, 5);
+    }
+    assert_eq!(drops.get(), 2);
+}
+
+fn enums() {
+    let mut state = pin!(State::Running { task: 6, polls: 1 });
+    if let StateProj::Running { polls, .. } = state.as_mut().project() {
+        *polls += 1;
+    }
+    let StateOwn::Running {
+        task: PhantomData,
+        polls,
+    } = state.as_mut().project_replace(State::Done(7))
+    else {
+        unreachable!("the state was `Running`");
+    };
+    let StateProjRef::Done(output) = state.as_ref().project_ref() else {
+        unreachable!("the state is `Done`");
+    };
+    assert_eq!((polls, *output), (2, 7));
+
+    let anonymous = Anonymous::Pinned(8);
+    assert!(matches!(anonymous, Anonymous::Pinned(8)));
+    assert!(matches!(Anonymous::<u8>::Nothing, Anonymous::Nothing));
+    let private = pin!(Private(9));
+    assert_eq!(*private.as_ref().project_ref().0, 9);
+}
