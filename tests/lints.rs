@@ -1,5 +1,7 @@
 //! The generated code is warning-free under the strictest lints a user might turn on, for
-//! public items of many shapes and every argument combination.
+//! public items of many shapes and every argument combination. The items stand in a public
+//! module, so a projection type or method that came out `pub` instead of `pub(crate)` would be
+//! an undocumented public item here and fail `missing_docs`.
 #![deny(
     warnings,
     rust_2018_idioms,
