@@ -1,5 +1,10 @@
-//! The common items in an edition 2018 crate.
+//! The shared shapes in an edition 2018 crate.
 #![deny(warnings, rust_2018_idioms, unsafe_op_in_unsafe_fn)]
 
-#[path = "../../common.rs"]
-pub mod common;
+#[path = "../../../support/shapes.rs"]
+pub mod shapes;
+
+#[test]
+fn every_shape_projects() {
+    shapes::exercise();
+}
