@@ -1,6 +1,8 @@
 //! The shared shapes in an edition 2024 crate.
 #![deny(warnings, rust_2018_idioms, unsafe_op_in_unsafe_fn)]
 
+// The shapes keep the formatting of the crate that owns them, not the 2024 style.
+#[rustfmt::skip]
 #[path = "../../../support/shapes.rs"]
 pub mod shapes;
 
