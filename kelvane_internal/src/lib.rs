@@ -3,6 +3,8 @@
 
 mod kelvane;
 mod pinned_drop;
+#[cfg(test)]
+mod property_tests;
 mod utils;
 
 use proc_macro::TokenStream;

@@ -1,0 +1,183 @@
+//! The properties every macro call must have, checked on one generated case.
+
+use std::panic::{self, AssertUnwindSafe};
+
+use proc_macro2::{TokenStream, TokenTree};
+use quote::ToTokens;
+use syn::{File, ImplItem, Item, ItemImpl};
+
+use super::generate::{Case, Verdict};
+
+/// What a macro call emitted, judged by its items.
+#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+pub(super) enum Outcome {
+    /// No `compile_error!` anywhere.
+    Clean,
+    /// Only `compile_error!` invocations (and, where allowed, the placeholder impl).
+    Errors,
+}
+
+/// Runs `case` through the macros and checks every property; the message says which one failed.
+pub(super) fn check(case: &Case, verdict: Verdict) -> Result<Outcome, String> {
+    match case {
+        Case::Attribute { args, item } => {
+            let args = tokens(args);
+            let item = tokens(item);
+            let output = no_panic("#[kelvane]", || crate::kelvane::attribute(&args, item))?;
+            let output = items("#[kelvane]", output)?;
+            if outcome("#[kelvane]", &output, false)? == Outcome::Errors {
+                return expect(verdict, Outcome::Errors);
+            }
+            let [item] = &output.file.items[..] else {
+                return Err(format!(
+                    "#[kelvane] emitted {} items instead of the one rewritten item",
+                    output.file.items.len()
+                ));
+            };
+            derive(&derive_input(item)?, verdict)
+        }
+        Case::Derive { item } => derive(&tokens(item), verdict),
+        Case::PinnedDrop { args, item } => {
+            let args = tokens(args);
+            let item = tokens(item);
+            let output = no_panic("#[pinned_drop]", || match syn::parse2::<ItemImpl>(item) {
+                Ok(item) => crate::pinned_drop::attribute(&args, item),
+                Err(error) => error.into_compile_error(),
+            })?;
+            let output = items("#[pinned_drop]", output)?;
+            expect(verdict, outcome("#[pinned_drop]", &output, true)?)
+        }
+    }
+}
+
+/// Runs the derive on `input` and checks its output against `verdict`.
+fn derive(input: &TokenStream, verdict: Verdict) -> Result<Outcome, String> {
+    let output = no_panic("the derive", || crate::kelvane::derive(input.clone()))?;
+    let output = items("the derive", output)?;
+    expect(verdict, outcome("the derive", &output, false)?)
+}
+
+/// What the compiler hands the derive: the item without the `#[derive(...)]` attributes it consumed.
+fn derive_input(item: &Item) -> Result<TokenStream, String> {
+    let mut item = item.clone();
+    let attrs = match &mut item {
+        Item::Struct(item) => &mut item.attrs,
+        Item::Enum(item) => &mut item.attrs,
+        other => {
+            return Err(format!(
+                "#[kelvane] accepted an item that is neither a struct nor an enum: {}",
+                other.to_token_stream()
+            ))
+        }
+    };
+    attrs.retain(|attr| !attr.path().is_ident("derive"));
+    Ok(item.into_token_stream())
+}
+
+/// The tokens of generated source text; the generator only writes balanced text.
+fn tokens(text: &str) -> TokenStream {
+    text.parse()
+        .unwrap_or_else(|err| panic!("generator invariant: unbalanced source {text:?}: {err}"))
+}
+
+/// The result of `call`, or a message carrying the panic payload.
+fn no_panic(what: &str, call: impl FnOnce() -> TokenStream) -> Result<TokenStream, String> {
+    panic::catch_unwind(AssertUnwindSafe(call)).map_err(|payload| {
+        let message = payload
+            .downcast_ref::<&str>()
+            .map(|message| (*message).to_owned())
+            .or_else(|| payload.downcast_ref::<String>().cloned())
+            .unwrap_or_default();
+        format!("{what} panicked: {message}")
+    })
+}
+
+/// An output read as a sequence of items, with the tokens it was read from.
+struct Output {
+    tokens: TokenStream,
+    file: File,
+}
+
+/// `tokens` read as a sequence of items.
+fn items(what: &str, tokens: TokenStream) -> Result<Output, String> {
+    match syn::parse2(tokens.clone()) {
+        Ok(file) => Ok(Output { tokens, file }),
+        Err(err) => Err(format!(
+            "the output of {what} is not a sequence of items ({err}): {tokens}"
+        )),
+    }
+}
+
+/// Classifies the output; an output that mixes errors with other items fails.
+fn outcome(what: &str, output: &Output, placeholder_allowed: bool) -> Result<Outcome, String> {
+    let Output { tokens, file } = output;
+    let errors = file
+        .items
+        .iter()
+        .filter(|item| is_compile_error(item))
+        .count();
+    if errors == 0 {
+        return if mentions_compile_error(tokens.clone()) {
+            Err(format!("{what} emitted a nested compile error: {tokens}"))
+        } else {
+            Ok(Outcome::Clean)
+        };
+    }
+    let rest = &file.items[errors..];
+    let only_errors = file.items[..errors].iter().all(is_compile_error)
+        && match rest {
+            [] => true,
+            [placeholder] => placeholder_allowed && is_placeholder(placeholder),
+            _ => false,
+        };
+    if only_errors {
+        Ok(Outcome::Errors)
+    } else {
+        Err(format!("{what} emitted items besides its errors: {tokens}"))
+    }
+}
+
+/// The outcome, if it agrees with the verdict the generator reached.
+fn expect(verdict: Verdict, outcome: Outcome) -> Result<Outcome, String> {
+    match (verdict, outcome) {
+        (Verdict::Accept, Outcome::Errors) => Err("a valid input was rejected".to_owned()),
+        (Verdict::Reject, Outcome::Clean) => Err("an invalid input was accepted".to_owned()),
+        _ => Ok(outcome),
+    }
+}
+
+/// `::core::compile_error! { "..." }` with a single string literal.
+fn is_compile_error(item: &Item) -> bool {
+    let Item::Macro(item) = item else {
+        return false;
+    };
+    let path = item.mac.path.to_token_stream().to_string();
+    let literal = syn::parse2::<syn::LitStr>(item.mac.tokens.clone());
+    item.ident.is_none() && path == ":: core :: compile_error" && literal.is_ok()
+}
+
+/// The empty `PinnedDrop` impl that follows a `#[pinned_drop]` error.
+fn is_placeholder(item: &Item) -> bool {
+    let Item::Impl(item) = item else {
+        return false;
+    };
+    let Some((None, path, _)) = &item.trait_ else {
+        return false;
+    };
+    let [ImplItem::Fn(method)] = &item.items[..] else {
+        return false;
+    };
+    path.to_token_stream().to_string() == ":: kelvane :: __private :: PinnedDrop"
+        && method.sig.ident == "drop"
+        && method.sig.unsafety.is_some()
+        && method.block.stmts.is_empty()
+}
+
+/// Whether the identifier `compile_error` occurs anywhere in `tokens`.
+fn mentions_compile_error(tokens: TokenStream) -> bool {
+    tokens.into_iter().any(|token| match token {
+        TokenTree::Ident(ident) => ident == "compile_error",
+        TokenTree::Group(group) => mentions_compile_error(group.stream()),
+        TokenTree::Punct(_) | TokenTree::Literal(_) => false,
+    })
+}
