@@ -1,6 +1,8 @@
 //! The procedural macros of the `kelvane` crate, which re-exports them; depend on `kelvane`, not on this crate.
 #![forbid(unsafe_code)]
 
+#[cfg(test)]
+mod bench_tests;
 mod kelvane;
 mod pinned_drop;
 #[cfg(test)]
