@@ -195,15 +195,23 @@ pub mod __private {
     /// makes the compiler report an unmet `Unpin` of a
     /// `#[kelvane(UnsafeUnpin)]` type here, naming `T`, rather than as the
     /// plain `Unpin` failure of `T` or of one of the user's bounds.
+    ///
+    /// # Safety
+    ///
+    /// An impl makes `T` `Unpin` under `#[kelvane(UnsafeUnpin)]`, like an
+    /// impl of `UnsafeUnpin` for `T`: the orphan rules would let a user
+    /// write one for `Wrapper<TheirType>`, so only the one impl below may
+    /// exist.
     #[diagnostic::on_unimplemented(
         message = "`{T}` is not `Unpin`: its `unsafe impl UnsafeUnpin` is missing or does not apply",
         label = "`{T}` is `Unpin` only where an `unsafe impl UnsafeUnpin for {T}` applies",
         note = "`#[kelvane(UnsafeUnpin)]` makes `{T}` `Unpin` exactly where its `unsafe impl kelvane::UnsafeUnpin` holds: write one, or check that its bounds are met here"
     )]
-    pub trait UnsafeUnpinApplies<T: ?Sized> {}
+    pub unsafe trait UnsafeUnpinApplies<T: ?Sized> {}
 
+    // SAFETY: this is the one impl, and it holds exactly when `T: UnsafeUnpin`.
     #[diagnostic::do_not_recommend]
-    impl<T: ?Sized + UnsafeUnpin> UnsafeUnpinApplies<T> for Wrapper<'_, T> {}
+    unsafe impl<T: ?Sized + UnsafeUnpin> UnsafeUnpinApplies<T> for Wrapper<'_, T> {}
 
     /// The type whose `Unpin` decides the `Unpin` of a projected type.
     pub type PinnedFieldsOf<X> = <X as PinnedFields>::Actual;
