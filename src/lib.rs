@@ -100,6 +100,11 @@
 #[doc(inline)]
 pub use kelvane_internal::{kelvane, pinned_drop};
 
+/// The README's examples, compiled as doctests.
+#[cfg(doctest)]
+#[doc = include_str!("../README.md")]
+struct ReadmeDoctests;
+
 /// A trait for types that are `Unpin` under conditions their author states.
 ///
 /// A type declared with `#[kelvane(UnsafeUnpin)]` is `Unpin` exactly where an
