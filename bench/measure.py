@@ -1,0 +1,157 @@
+"""The measurements behind `bench/run`, one subcommand per figure group.
+
+Each prints `figure NAME VALUE GOAL DETAIL...` lines, where VALUE is a ratio
+of two measurements taken side by side in this run and GOAL is `=X`, `<=X`
+or `-` (no goal).
+
+Usage: python3 measure.py (runtime|expansion|compile|build) ROOT WORK [--quick]
+"""
+
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+import user_crates
+
+PAIRS = ["struct", "enum", "replace"]
+
+
+def run(cmd, cwd, env=None, quiet=True):
+    """Runs `cmd`, failing loudly with its output when it fails."""
+    result = subprocess.run(
+        cmd, cwd=cwd, env={**os.environ, **(env or {})}, capture_output=quiet, text=True
+    )
+    if result.returncode != 0:
+        sys.stderr.write((result.stdout or "") + (result.stderr or ""))
+        raise SystemExit(f"failed: {' '.join(cmd)}")
+    return result.stdout
+
+
+def timed(cmd, cwd, env=None):
+    start = time.perf_counter()
+    run(cmd, cwd, env)
+    return time.perf_counter() - start
+
+
+def figure(name, value, goal, detail=""):
+    print(f"figure {name} {value:.2f} {goal} {detail}".rstrip(), flush=True)
+
+
+def runtime(root, work, quick):
+    """Instructions of each generated projection loop over its hand-written twin."""
+    target = f"{work}/runtime"
+    run(["cargo", "build", "--release", "--target-dir", target],
+        cwd=f"{root}/bench/runtime")
+    binary = f"{target}/release/kelvane_bench_runtime"
+    for pair in PAIRS:
+        counts = {}
+        for side in ("generated", "manual"):
+            function = f"{pair}_{side}"
+            out = f"{target}/callgrind.{function}"
+            run(["valgrind", "--tool=callgrind", f"--toggle-collect={function}",
+                 f"--callgrind-out-file={out}", binary], cwd=target)
+            with open(out) as f:
+                totals = re.search(r"^totals: (\d+)", f.read(), re.M)
+            counts[side] = int(totals.group(1)) if totals else 0
+            if counts[side] == 0:
+                raise SystemExit(f"callgrind collected nothing in {function}")
+        figure(f"runtime.{pair}", counts["generated"] / counts["manual"], "=1.00",
+               f"instructions {counts['generated']} vs {counts['manual']} hand-written")
+
+
+def expansion(root, work, quick):
+    """The in-process derive over syn's parse-only time, and its cost per field."""
+    out = run(["cargo", "test", "--release", "-q", "-p", "kelvane_internal", "--lib",
+               "bench_tests::", "--", "--ignored", "--nocapture", "--test-threads=1"],
+              cwd=root, env={"KELVANE_BENCH_ROUNDS": "5" if quick else "25"})
+    # The quiet test harness may put its progress dots in front of a line.
+    lines = [dict(kv.split("=") for kv in line.split()[2:])
+             for line in (line.lstrip(".") for line in out.splitlines())
+             if line.startswith("bench ")]
+    speed = next(line for line in lines if "ratio" in line)
+    figure("expansion.derive_vs_parse", float(speed["ratio"]), "<=3.00",
+           f"{speed['derive_us']} us vs {speed['parse_us']} us per item, {speed['items']} items")
+    per_field = {int(line["fields"]): float(line["per_field_us"])
+                 for line in lines if "fields" in line}
+    figure("expansion.scaling", per_field[1000] / per_field[10], "<=1.50",
+           " ".join(f"{n}:{us}us/field" for n, us in sorted(per_field.items())))
+
+
+def compile_time(root, work, quick):
+    """`cargo check` of a user's crate with #[kelvane] against hand-written and plain versions."""
+    crates = f"{work}/user_crates"
+    shutil.rmtree(crates, ignore_errors=True)
+    os.makedirs(crates)
+    items = 500
+    argv, sys.argv = sys.argv, ["user_crates.py", crates, str(items), root]
+    user_crates.main()
+    sys.argv = argv
+    shutil.copy(f"{root}/Cargo.lock", crates)
+    env = {"CARGO_INCREMENTAL": "0", "CARGO_TARGET_DIR": f"{crates}/target"}
+    run(["cargo", "check", "-q", "--workspace"], cwd=crates, env=env)
+    rounds = 3 if quick else 9
+    times = {version: [] for version in ("kelvane", "manual", "plain")}
+    for _ in range(rounds):
+        for version, samples in times.items():
+            os.utime(f"{crates}/user_{version}/src/lib.rs")
+            samples.append(timed(["cargo", "check", "-q", "-p", f"user_{version}"], crates, env))
+    median = {version: statistics.median(samples) for version, samples in times.items()}
+    detail = lambda a, b: f"{median[a]:.2f}s vs {median[b]:.2f}s, {items} items, median of {rounds}"
+    figure("compile.kelvane_vs_manual", median["kelvane"] / median["manual"], "<=1.10",
+           detail("kelvane", "manual"))
+    figure("compile.kelvane_vs_plain", median["kelvane"] / median["plain"], "-",
+           detail("kelvane", "plain"))
+    figure("compile.manual_vs_plain", median["manual"] / median["plain"], "-",
+           detail("manual", "plain"))
+
+
+def build_cost(root, work, quick):
+    """A cold build of kelvane_internal over a cold build of its dependencies alone."""
+    base = f"{work}/build_cost"
+    shutil.rmtree(base, ignore_errors=True)
+    os.makedirs(f"{base}/deps_only/src")
+    shutil.copytree(f"{root}/kelvane_internal", f"{base}/kelvane_internal",
+                    ignore=shutil.ignore_patterns("target"))
+    # Both crates get the [dependencies] table alone: the dev-dependencies
+    # name the runtime crate, which is not built here.
+    with open(f"{root}/kelvane_internal/Cargo.toml") as f:
+        manifest = f.read()
+    dependencies = re.search(r"^\[dependencies\]\n(.*?)(?=^\[|\Z)", manifest, re.M | re.S).group(1)
+    package = re.search(r"^(.*?)(?=^\[dependencies\])", manifest, re.M | re.S).group(1)
+    with open(f"{base}/kelvane_internal/Cargo.toml", "w") as f:
+        f.write(f"{package}[dependencies]\n{dependencies}")
+    with open(f"{base}/deps_only/Cargo.toml", "w") as f:
+        f.write('[package]\nname = "deps_only"\nversion = "0.0.0"\nedition = "2021"\n'
+                f"publish = false\n\n[lib]\nproc-macro = true\n\n[dependencies]\n{dependencies}")
+    with open(f"{base}/deps_only/src/lib.rs", "w") as f:
+        f.write("")
+    with open(f"{base}/Cargo.toml", "w") as f:
+        f.write('[workspace]\nresolver = "2"\nmembers = ["deps_only", "kelvane_internal"]\n')
+    shutil.copy(f"{root}/Cargo.lock", base)
+    rounds = 1 if quick else 3
+    times = {"kelvane_internal": [], "deps_only": []}
+    for round_ in range(rounds):
+        for package, samples in times.items():
+            target = f"{base}/target-{package}-{round_}"
+            samples.append(timed(["cargo", "build", "-q", "-p", package, "--target-dir", target],
+                                 base))
+            shutil.rmtree(target)
+    best = {package: min(samples) for package, samples in times.items()}
+    figure("build.kelvane_internal_vs_deps", best["kelvane_internal"] / best["deps_only"], "-",
+           f"{best['kelvane_internal']:.2f}s vs {best['deps_only']:.2f}s cold, best of {rounds}")
+
+
+def main():
+    group, root, work = sys.argv[1:4]
+    quick = "--quick" in sys.argv[4:]
+    os.makedirs(work, exist_ok=True)
+    {"runtime": runtime, "expansion": expansion, "compile": compile_time,
+     "build": build_cost}[group](root, work, quick)
+
+
+if __name__ == "__main__":
+    main()
