@@ -1,10 +1,13 @@
 //! The properties every macro call must have, checked on one generated case.
 
+use std::mem;
 use std::panic::{self, AssertUnwindSafe};
 
-use proc_macro2::{TokenStream, TokenTree};
+use proc_macro2::{Delimiter, Group, TokenStream, TokenTree};
 use quote::ToTokens;
-use syn::{File, ImplItem, Item, ItemImpl};
+use syn::parse::ParseStream;
+use syn::punctuated::Punctuated;
+use syn::{parse_quote, Attribute, Fields, File, ImplItem, Item, ItemImpl, Meta, Token};
 
 use super::generate::{Case, Verdict};
 
@@ -34,9 +37,20 @@ pub(super) fn check(case: &Case, verdict: Verdict) -> Result<Outcome, String> {
                     output.file.items.len()
                 ));
             };
-            derive(&derive_input(item)?, verdict)
+            if !matches!(item, Item::Struct(_) | Item::Enum(_)) {
+                return Err(format!(
+                    "#[kelvane] accepted an item that is neither a struct nor an enum: {}",
+                    item.to_token_stream()
+                ));
+            }
+            derive(&derive_input(item), verdict)
         }
-        Case::Derive { item } => derive(&tokens(item), verdict),
+        Case::Derive { item } => {
+            let item = syn::parse2(tokens(item)).unwrap_or_else(|err| {
+                panic!("generator invariant: an item that does not parse: {err}")
+            });
+            derive(&derive_input(&item), verdict)
+        }
         Case::PinnedDrop { args, item } => {
             let args = tokens(args);
             let item = tokens(item);
@@ -57,27 +71,113 @@ fn derive(input: &TokenStream, verdict: Verdict) -> Result<Outcome, String> {
     expect(verdict, outcome("the derive", &output, false)?)
 }
 
-/// What the compiler hands the derive: the item without the `#[derive(...)]` attributes it consumed.
-fn derive_input(item: &Item) -> Result<TokenStream, String> {
+/// What the compiler hands the derive: the item with its `#[cfg]` and `#[cfg_attr]` evaluated
+/// (for the predicates `all()` and `any()`) and without the `#[derive(...)]` it consumed.
+fn derive_input(item: &Item) -> TokenStream {
     let mut item = item.clone();
-    let attrs = match &mut item {
-        Item::Struct(item) => &mut item.attrs,
-        Item::Enum(item) => &mut item.attrs,
-        other => {
-            return Err(format!(
-                "#[kelvane] accepted an item that is neither a struct nor an enum: {}",
-                other.to_token_stream()
-            ))
+    match &mut item {
+        Item::Struct(item) => {
+            cfg_attrs(&mut item.attrs);
+            cfg_fields(&mut item.fields);
+            item.attrs.retain(|attr| !attr.path().is_ident("derive"));
         }
+        Item::Enum(item) => {
+            cfg_attrs(&mut item.attrs);
+            for variant in &mut item.variants {
+                cfg_attrs(&mut variant.attrs);
+                cfg_fields(&mut variant.fields);
+            }
+            item.attrs.retain(|attr| !attr.path().is_ident("derive"));
+        }
+        _ => {}
+    }
+    item.into_token_stream()
+}
+
+/// Removes the fields that a `#[cfg]` turns off and evaluates the attributes of the others.
+fn cfg_fields(fields: &mut Fields) {
+    let fields = match fields {
+        Fields::Named(fields) => &mut fields.named,
+        Fields::Unnamed(fields) => &mut fields.unnamed,
+        Fields::Unit => return,
     };
-    attrs.retain(|attr| !attr.path().is_ident("derive"));
-    Ok(item.into_token_stream())
+    *fields = mem::take(fields)
+        .into_iter()
+        .filter_map(|mut field| cfg_attrs(&mut field.attrs).then_some(field))
+        .collect();
+}
+
+/// Expands each `#[cfg_attr]` and drops each `#[cfg]`; false when a `#[cfg]` is off.
+fn cfg_attrs(attrs: &mut Vec<Attribute>) -> bool {
+    let mut on = true;
+    for attr in mem::take(attrs) {
+        if attr.path().is_ident("cfg") {
+            on &= attr.parse_args::<Meta>().is_ok_and(|meta| is_on(&meta));
+        } else if attr.path().is_ident("cfg_attr") {
+            let (predicate, metas) = attr
+                .parse_args_with(|input: ParseStream<'_>| {
+                    let predicate: Meta = input.parse()?;
+                    input.parse::<Token![,]>()?;
+                    Ok((
+                        predicate,
+                        Punctuated::<Meta, Token![,]>::parse_terminated(input)?,
+                    ))
+                })
+                .unwrap_or_else(|err| panic!("generator invariant: a malformed cfg_attr: {err}"));
+            if is_on(&predicate) {
+                attrs.extend(metas.into_iter().map(|meta| parse_quote!(#[#meta])));
+            }
+        } else {
+            attrs.push(attr);
+        }
+    }
+    on
+}
+
+/// The generator writes `all()` for a configuration that holds and `any()` for one that does not.
+fn is_on(predicate: &Meta) -> bool {
+    predicate.path().is_ident("all")
 }
 
 /// The tokens of generated source text; the generator only writes balanced text.
 fn tokens(text: &str) -> TokenStream {
-    text.parse()
-        .unwrap_or_else(|err| panic!("generator invariant: unbalanced source {text:?}: {err}"))
+    let tokens = text
+        .parse()
+        .unwrap_or_else(|err| panic!("generator invariant: unbalanced source {text:?}: {err}"));
+    invisible_groups(tokens)
+}
+
+/// `tokens` with each run between `__open_none` and `__close_none` put in a group without
+/// delimiters.
+fn invisible_groups(tokens: TokenStream) -> TokenStream {
+    let mut open: Vec<Vec<TokenTree>> = vec![Vec::new()];
+    for token in tokens {
+        let token = match token {
+            TokenTree::Ident(ident) if ident == "__open_none" => {
+                open.push(Vec::new());
+                continue;
+            }
+            TokenTree::Ident(ident) if ident == "__close_none" => {
+                let inner = open.pop().filter(|_| !open.is_empty());
+                let inner =
+                    inner.expect("generator invariant: `__close_none` without `__open_none`");
+                Group::new(Delimiter::None, inner.into_iter().collect()).into()
+            }
+            TokenTree::Group(group) => {
+                let mut new = Group::new(group.delimiter(), invisible_groups(group.stream()));
+                new.set_span(group.span());
+                new.into()
+            }
+            other => other,
+        };
+        open.last_mut()
+            .expect("generator invariant: balanced invisible groups")
+            .push(token);
+    }
+    let [tokens] = &mut open[..] else {
+        panic!("generator invariant: `__open_none` without `__close_none`");
+    };
+    tokens.drain(..).collect()
 }
 
 /// The result of `call`, or a message carrying the panic payload.

@@ -6,6 +6,10 @@
 //! it on to the compiler). The verdict of an input is the strongest of its parts.
 //! Items are always well-formed Rust, as the compiler only hands macros parsed
 //! items; argument lists and attribute contents are free to be garbage.
+//!
+//! Text between the identifiers `__open_none` and `__close_none` becomes a group
+//! without delimiters, as the compiler passes a `$ty`, `$vis` or `$expr` fragment
+//! of a `macro_rules!` expansion.
 
 use self::Verdict::{Accept, Either, Reject};
 
@@ -52,6 +56,15 @@ impl Rng {
 
 /// How often a table entry that the macros must not simply accept is chosen.
 const MISUSE_PERCENT: u64 = 5;
+
+/// `text`, now and then inside a group without delimiters.
+fn invisible(rng: &mut Rng, text: &str) -> String {
+    if rng.percent(8) {
+        format!("__open_none {text} __close_none")
+    } else {
+        text.to_owned()
+    }
+}
 
 /// What the macros must answer: ordered from the weakest to the strongest claim.
 #[derive(Clone, Copy, Debug, Default, PartialEq, Eq, PartialOrd, Ord)]
@@ -193,6 +206,11 @@ const ITEM_ATTRS: &[(&str, Verdict)] = &[
     ("#[repr(\"C\")]", Reject),
     ("#[repr(1 + 2)]", Reject),
     ("#[repr(C packed)]", Reject),
+    ("#[cfg_attr(any(), repr(packed))]", Accept),
+    ("#[cfg_attr(all(), repr(C), derive(Debug))]", Accept),
+    ("#[cfg_attr(all(), repr(packed))]", Reject),
+    ("#[__open_none repr(packed) __close_none]", Either),
+    ("#[repr(__open_none packed __close_none)]", Either),
 ];
 
 /// `#[pin]` and `#[kelvane]` on the item itself, which `#[kelvane]` rejects.
@@ -202,6 +220,7 @@ const MISPLACED_ITEM_ATTRS: &[&str] = &[
     "#[pin = 1]",
     "#[kelvane]",
     "#[kelvane(PinnedDrop)]",
+    "#[cfg_attr(all(), pin)]",
 ];
 
 /// Argument attributes a hand-written derive may carry; only the hidden form passes.
@@ -232,8 +251,15 @@ const TYPE_BOUNDS: &[&str] = &[
     ": 'a",
     ": Tr<Self> + Send",
     ": Into<[u8; N]>",
+    ": __open_none Clone __close_none + __open_none Tr<Self> __close_none",
 ];
-const TYPE_DEFAULTS: &[&str] = &["", " = u8", " = Self", " = fn(&'static u8)"];
+const TYPE_DEFAULTS: &[&str] = &[
+    "",
+    " = u8",
+    " = Self",
+    " = fn(&'static u8)",
+    " = __open_none Vec<Self> __close_none",
+];
 const CONST_PARAMS: &[&str] = &[
     "const N: usize",
     "const M: u8 = 3",
@@ -283,6 +309,10 @@ const FIELD_TYPES: &[&str] = &[
     "[Self]",
     "*const Self",
     "Box<dyn for<'b> Fn(&'b Self) -> Self::Out>",
+    "[u8; Self::LEN]",
+    "[Self; { Self::LEN + m!(Self) }]",
+    "[u8; __open_none Self::LEN __close_none]",
+    "Vec<__open_none Self __close_none>",
 ];
 const FIELD_ATTRS: &[(&str, Verdict)] = &[
     ("", Accept),
@@ -300,6 +330,13 @@ const FIELD_ATTRS: &[(&str, Verdict)] = &[
     ("#[pin()]", Reject),
     ("#[pin = 1]", Reject),
     ("#[pin] #[doc = \"x\"] #[pin = 2]", Reject),
+    ("#[cfg_attr(all(), pin)]", Accept),
+    ("#[cfg_attr(any(), pin)]", Accept),
+    ("#[cfg_attr(any(), pin(x))]", Accept),
+    ("#[cfg_attr(all(), doc = \"x\", pin)]", Accept),
+    ("#[cfg_attr(all(), pin = 1)]", Reject),
+    ("#[pin] #[cfg_attr(all(), pin)]", Reject),
+    ("#[__open_none pin __close_none]", Either),
 ];
 const VARIANT_NAMES: &[&str] = &["A", "B", "C", "r#Self_", "Pin"];
 const VARIANT_ATTRS: &[(&str, Verdict)] = &[
@@ -342,7 +379,8 @@ fn projected_item(rng: &mut Rng, mode: Mode) -> ProjectedItem {
             }
         }
     }
-    source.text(rng.pick(VISIBILITIES));
+    let vis = rng.pick(VISIBILITIES);
+    source.text(&invisible(rng, vis));
 
     let kind = rng.below(40);
     let generics = generics(rng);
@@ -351,19 +389,17 @@ fn projected_item(rng: &mut Rng, mode: Mode) -> ProjectedItem {
         0..=14 => {
             source.text(&format!("struct {name} {generics} {where_clause} {{"));
             let count = field_count(rng);
-            if count == 0 {
+            if fields(rng, &mut source, count, true) == 0 {
                 source.require(Reject);
             }
-            fields(rng, &mut source, count, true);
             source.text("}");
         }
         15..=22 => {
             source.text(&format!("struct {name} {generics} ("));
             let count = field_count(rng);
-            if count == 0 {
+            if fields(rng, &mut source, count, false) == 0 {
                 source.require(Reject);
             }
-            fields(rng, &mut source, count, false);
             source.text(&format!(") {where_clause};"));
         }
         23 => source.push((&format!("struct {name} {generics} {where_clause};"), Reject)),
@@ -455,21 +491,33 @@ fn field_count(rng: &mut Rng) -> usize {
     }
 }
 
-/// `count` fields, named or tuple, each with random attributes, visibility and type.
-fn fields(rng: &mut Rng, source: &mut Source, count: usize, named: bool) {
+/// `count` fields, named or tuple, each with random attributes, visibility and type;
+/// returns how many of them are left once `#[cfg]` has removed some.
+fn fields(rng: &mut Rng, source: &mut Source, count: usize, named: bool) -> usize {
     let first = rng.below(FIELD_NAMES.len());
+    let mut left = 0;
     for index in 0..count {
-        source.push(rng.fragment(FIELD_ATTRS));
-        source.text(rng.pick(&["", "", "pub", "pub(crate)"]));
+        if rng.percent(4) {
+            // The compiler removes the field before the derive sees its attributes.
+            source.text("#[cfg(any())]");
+            source.text(rng.pick(FIELD_ATTRS).0);
+        } else {
+            source.push(rng.fragment(FIELD_ATTRS));
+            left += 1;
+        }
+        let vis = rng.pick(&["", "", "pub", "pub(crate)"]);
+        source.text(&invisible(rng, vis));
         if named {
             source.text(FIELD_NAMES[(first + index) % FIELD_NAMES.len()]);
             source.text(":");
         }
-        source.text(rng.pick(FIELD_TYPES));
+        let ty = rng.pick(FIELD_TYPES);
+        source.text(&invisible(rng, ty));
         if index + 1 < count || rng.percent(50) {
             source.text(",");
         }
     }
+    left
 }
 
 /// Zero or more variants of every shape; an enum needs a variant and a field.
@@ -490,16 +538,14 @@ fn variants(rng: &mut Rng, source: &mut Source) {
             2 => {
                 let fields_count = 1 + rng.below(2);
                 source.text("(");
-                fields(rng, source, fields_count, false);
+                has_field |= fields(rng, source, fields_count, false) > 0;
                 source.text(")");
-                has_field = true;
             }
             _ => {
                 let fields_count = 1 + rng.below(2);
                 source.text("{");
-                fields(rng, source, fields_count, true);
+                has_field |= fields(rng, source, fields_count, true) > 0;
                 source.text("}");
-                has_field = true;
             }
         }
         if rng.percent(2) {
@@ -700,6 +746,7 @@ const SELF_TYPES: &[(&str, Verdict)] = &[
     ("*const Foo", Reject),
     ("m!()", Reject),
     ("_", Reject),
+    ("__open_none Foo<T> __close_none", Either),
 ];
 const IMPL_WHERE: &[&str] = &[
     "",
@@ -733,6 +780,8 @@ const RECEIVERS: &[(&str, Verdict)] = &[
     ("self: Pin<&mut <Self as Tr>::X>", Reject),
     ("self: Pin<Box<Self>>", Reject),
     ("self: Pin<&mut Self>::X", Reject),
+    ("self: __open_none Pin<&mut Self> __close_none", Either),
+    ("self: Pin<&mut __open_none Self __close_none>", Either),
 ];
 const BODY_STATEMENTS: &[&str] = &[
     "self.x = 0;",
@@ -762,6 +811,9 @@ const BODY_STATEMENTS: &[&str] = &[
     "let _ = Self::X::<u8>::Y;",
     "let _: Vec<Self> = Vec::new();",
     "let _ = Self::<u8>::new();",
+    "let _ = __open_none Self::new() __close_none;",
+    "let _: __open_none Self __close_none = __open_none self __close_none;",
+    "m!(__open_none Self::X __close_none, __open_none self __close_none);",
 ];
 /// Impl items that `#[pinned_drop]` does not accept, wherever they stand.
 const OTHER_IMPL_ITEMS: &[&str] = &[

@@ -6,13 +6,14 @@
 //! `0x` hexadecimal) when it is set. Case `i` of a run is generated from its
 //! own seed, derived from the run's seed and `i` alone, so a run gives the same
 //! cases on any number of threads; a failure report prints the case in full,
-//! ready to become a regression case below.
+//! ready to become a fixed regression test beside the unit tests of the code
+//! that failed.
 
 mod check;
 mod generate;
 
 use self::check::{check, Outcome};
-use self::generate::{case, Case, Rng, Verdict};
+use self::generate::{case, Rng};
 
 const DEFAULT_SEED: u64 = 0x006b_656c_7661_6e65;
 
@@ -116,15 +117,4 @@ fn long_run() {
         "property run: {count} cases from seed {seed:#x}, {clean} expanded cleanly, {} rejected, no failure",
         count - clean
     );
-}
-
-/// Inputs that once broke a property, with the verdict each must get.
-#[test]
-fn regressions() {
-    let cases: &[(Case, Verdict)] = &[];
-    for (case, verdict) in cases {
-        if let Err(message) = check(case, *verdict) {
-            panic!("{message}\n{case:#?}");
-        }
-    }
 }
