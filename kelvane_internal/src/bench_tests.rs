@@ -220,4 +220,3 @@ fn bench_scaling() {
         );
     }
 }
-

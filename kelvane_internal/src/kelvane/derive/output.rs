@@ -1,6 +1,6 @@
 //! The derive's output: the exposed items, then one anonymous block with everything else, and the lint allowances.
 
-use proc_macro2::TokenStream;
+use proc_macro2::{Delimiter, Group, TokenStream};
 use quote::quote;
 
 use super::context::{Context, TypeKind};
@@ -28,12 +28,19 @@ impl GenerateTokens {
 
     /// The derive's whole output, with the Unpin and Drop items at the end of the block.
     pub(super) fn into_tokens(self, cx: &Context<'_>) -> TokenStream {
-        let Self { exposed, scoped } = self;
-        let unpin_impl = make_unpin_impl(cx);
-        let drop_impl = make_drop_impl(cx);
+        let Self {
+            mut exposed,
+            scoped,
+        } = self;
+        // The parts are moved into the block: interpolating them would copy every token.
+        let mut block = quote! {
+            #[allow(unused_extern_crates)]
+            extern crate kelvane as _kelvane;
+        };
+        block.extend([scoped, make_unpin_impl(cx), make_drop_impl(cx)]);
+        let block = Group::new(Delimiter::Brace, block);
         let global_lints = global_allowed_lints();
-        quote! {
-            #exposed
+        exposed.extend(quote! {
             #[allow(
                 unused_qualifications,
                 #global_lints
@@ -44,14 +51,9 @@ impl GenerateTokens {
                 clippy::use_self,
                 clippy::used_underscore_binding
             )]
-            const _: () = {
-                #[allow(unused_extern_crates)]
-                extern crate kelvane as _kelvane;
-                #scoped
-                #unpin_impl
-                #drop_impl
-            };
-        }
+            const _: () = #block;
+        });
+        exposed
     }
 }
 
