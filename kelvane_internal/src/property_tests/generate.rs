@@ -2,8 +2,9 @@
 //!
 //! Inputs are written as source text from tables of fragments. Every fragment
 //! carries the verdict it forces: `Accept` (the macros must not report it),
-//! `Reject` (the macros must report an error) or `Either` (the macros may pass
-//! it on to the compiler). The verdict of an input is the strongest of its parts.
+//! `Reject` (the macros must report an error) or `Either` (the macros may do
+//! either, and the compiler judges what they let through). The verdict of an
+//! input is the strongest of its parts.
 //! Items are always well-formed Rust, as the compiler only hands macros parsed
 //! items; argument lists and attribute contents are free to be garbage.
 //!

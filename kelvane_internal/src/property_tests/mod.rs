@@ -1,8 +1,8 @@
 //! Property tests of the three macros on generated inputs: no panic, items only, errors alone.
 //!
 //! The quick run is part of the ordinary test suite; the long run is ignored by
-//! default and runs with `cargo test -p kelvane_internal --release -- --ignored
-//! --nocapture`. Both take their seed from `KELVANE_PROPTEST_SEED` (decimal or
+//! default and runs with `cargo test -p kelvane_internal --release long_run --
+//! --ignored --nocapture`. Both take their seed from `KELVANE_PROPTEST_SEED` (decimal or
 //! `0x` hexadecimal) when it is set. Case `i` of a run is generated from its
 //! own seed, derived from the run's seed and `i` alone, so a run gives the same
 //! cases on any number of threads; a failure report prints the case in full,
