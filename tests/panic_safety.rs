@@ -3,57 +3,15 @@
 //! dropped exactly once, pinned values where they were pinned, moved values away from it.
 #![deny(warnings, rust_2018_idioms, unsafe_op_in_unsafe_fn)]
 
-use std::cell::RefCell;
 use std::marker::PhantomData;
-use std::panic::{self, AssertUnwindSafe};
 use std::pin::Pin;
-use std::ptr;
 
 use kelvane::{kelvane, pinned_drop};
 
-/// Every drop so far: the name of the dropped value and its address while it was dropped.
-#[derive(Default)]
-struct Log(RefCell<Vec<(&'static str, usize)>>);
+#[path = "support/drop_log.rs"]
+mod drop_log;
 
-impl Log {
-    fn names(&self) -> Vec<&'static str> {
-        self.0.borrow().iter().map(|&(name, _)| name).collect()
-    }
-
-    fn sorted_names(&self) -> Vec<&'static str> {
-        let mut names = self.names();
-        names.sort_unstable();
-        names
-    }
-
-    /// Where `name` was dropped; fails unless it was dropped exactly once.
-    fn dropped_at(&self, name: &str) -> usize {
-        let drops = self.0.borrow();
-        let mut found = drops.iter().filter(|(dropped, _)| *dropped == name);
-        let (_, address) = found
-            .next()
-            .unwrap_or_else(|| panic!("`{name}` was never dropped"));
-        assert!(found.next().is_none(), "`{name}` was dropped twice");
-        *address
-    }
-}
-
-/// Logs its drop, then panics if its name is the one named `panicking`.
-struct Noisy<'log> {
-    name: &'static str,
-    log: &'log Log,
-    panics: bool,
-}
-
-impl Drop for Noisy<'_> {
-    fn drop(&mut self) {
-        self.log
-            .0
-            .borrow_mut()
-            .push((self.name, ptr::from_ref(self).addr()));
-        assert!(!self.panics, "`{}` panics while dropped", self.name);
-    }
-}
+use drop_log::{address, panics, Log, Noisy};
 
 /// Makes `Noisy` values for one test, one of which may panic when dropped.
 struct Maker<'log> {
@@ -63,21 +21,12 @@ struct Maker<'log> {
 
 impl<'log> Maker<'log> {
     fn noisy(&self, name: &'static str) -> Noisy<'log> {
-        Noisy {
-            name,
-            log: self.log,
-            panics: self.panicking == Some(name),
+        if self.panicking == Some(name) {
+            Noisy::panicking(self.log, name)
+        } else {
+            Noisy::new(self.log, name)
         }
     }
-}
-
-fn address(noisy: &Noisy<'_>) -> usize {
-    ptr::from_ref(noisy).addr()
-}
-
-/// Runs `f`, returning whether it panicked.
-fn panics(f: impl FnOnce()) -> bool {
-    panic::catch_unwind(AssertUnwindSafe(f)).is_err()
 }
 
 /// One row of a `project_replace` panic matrix: the value whose destructor panics, whether
@@ -247,9 +196,7 @@ impl PinnedDrop for Routine<'_> {
     fn drop(self: Pin<&mut Self>) {
         let this = self.project();
         let log = this.unpinned.log;
-        log.0
-            .borrow_mut()
-            .push(("routine", ptr::from_ref(&*this.pinned).addr()));
+        log.record("routine", address(&this.pinned));
         assert!(!*this.routine_panics, "the drop routine panics");
     }
 }

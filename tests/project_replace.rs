@@ -1,68 +1,15 @@
 //! `project_replace`: unpinned fields move out, pinned fields are dropped in place in declaration
 //! order, the replacement lands, and all of it holds when a pinned field's destructor panics.
 
-use std::cell::RefCell;
 use std::marker::PhantomData;
-use std::panic::{self, AssertUnwindSafe};
 use std::pin::{pin, Pin};
-use std::ptr;
 
 use kelvane::kelvane;
 
-/// The drops seen so far: the name of each dropped value and the address it was dropped at.
-#[derive(Default)]
-struct Log(RefCell<Vec<(&'static str, usize)>>);
+#[path = "support/drop_log.rs"]
+mod drop_log;
 
-impl Log {
-    fn names(&self) -> Vec<&'static str> {
-        self.0.borrow().iter().map(|&(name, _)| name).collect()
-    }
-
-    fn address_of(&self, name: &str) -> usize {
-        let drops = self.0.borrow();
-        let mut matching = drops.iter().filter(|(dropped, _)| *dropped == name);
-        let (_, address) = matching.next().expect("the value was dropped");
-        assert!(matching.next().is_none(), "`{name}` was dropped twice");
-        *address
-    }
-}
-
-/// Records its drop in the log; panics afterwards when asked to.
-struct Noisy<'log> {
-    name: &'static str,
-    log: &'log Log,
-    panics: bool,
-}
-
-impl<'log> Noisy<'log> {
-    fn new(log: &'log Log, name: &'static str) -> Self {
-        Self {
-            name,
-            log,
-            panics: false,
-        }
-    }
-
-    fn panicking(log: &'log Log, name: &'static str) -> Self {
-        Self {
-            name,
-            log,
-            panics: true,
-        }
-    }
-}
-
-impl Drop for Noisy<'_> {
-    fn drop(&mut self) {
-        let address = ptr::from_ref(self).addr();
-        self.log.0.borrow_mut().push((self.name, address));
-        assert!(!self.panics, "`{}` panics while dropped", self.name);
-    }
-}
-
-fn address(noisy: &Noisy<'_>) -> usize {
-    ptr::from_ref(noisy).addr()
-}
+use drop_log::{address, panics, Log, Noisy};
 
 #[kelvane(project_replace)]
 struct Four<'log> {
@@ -102,7 +49,7 @@ fn a_struct_moves_unpinned_fields_out_and_drops_pinned_ones_in_place() {
         .as_mut()
         .project_replace(Four::new(&log, ["a2", "b2", "c2", "d2"]));
     assert_eq!(log.names(), ["a", "c", "d"]);
-    let dropped_at = ["a", "c", "d"].map(|name| log.address_of(name));
+    let dropped_at = ["a", "c", "d"].map(|name| log.dropped_at(name));
     assert_eq!(dropped_at, pinned_addresses);
     assert_eq!(value.as_ref().names(), ["a2", "b2", "c2", "d2"]);
     assert_eq!(value.as_ref().pinned_addresses(), pinned_addresses);
@@ -210,7 +157,7 @@ fn an_enum_takes_the_unpinned_values_of_the_variant_it_replaces() {
         assert_eq!(describe_owned(&taken), owned);
         assert_eq!(value.as_ref().describe(), after);
         drop((taken, value));
-        log.0.borrow_mut().clear();
+        log.clear();
     }
 }
 
@@ -240,19 +187,20 @@ fn a_panicking_pinned_destructor_still_drops_everything_once_and_lands_the_repla
         let pinned_addresses = value.as_ref().pinned_addresses();
 
         let replacement = Four::new(&log, ["a2", "b2", "c2", "d2"]);
-        let result = panic::catch_unwind(AssertUnwindSafe(|| {
-            value.as_mut().project_replace(replacement)
-        }));
-        assert!(result.is_err(), "the destructor of `{panicking}` panicked");
+        assert!(
+            panics(|| drop(value.as_mut().project_replace(replacement))),
+            "the destructor of `{panicking}` panicked"
+        );
         assert_eq!(log.names(), dropped, "with `{panicking}` panicking");
-        let dropped_at = ["a", "c", "d"].map(|name| log.address_of(name));
+        let dropped_at = ["a", "c", "d"].map(|name| log.dropped_at(name));
         assert_eq!(dropped_at, pinned_addresses);
         assert_eq!(value.as_ref().names(), ["a2", "b2", "c2", "d2"]);
 
         drop(value);
-        let mut names = log.names();
-        names.sort_unstable();
-        assert_eq!(names, ["a", "a2", "b", "b2", "c", "c2", "d", "d2"]);
+        assert_eq!(
+            log.sorted_names(),
+            ["a", "a2", "b", "b2", "c", "c2", "d", "d2"]
+        );
     }
 }
 
@@ -264,10 +212,7 @@ fn a_panicking_pinned_destructor_in_an_enum_variant() {
         label: Noisy::new(&log, "label"),
     });
     let replacement = State::Done(Noisy::new(&log, "output"));
-    let result = panic::catch_unwind(AssertUnwindSafe(|| {
-        value.as_mut().project_replace(replacement)
-    }));
-    assert!(result.is_err());
+    assert!(panics(|| drop(value.as_mut().project_replace(replacement))));
     assert_eq!(log.names(), ["task", "label"]);
     assert_eq!(value.as_ref().describe(), "done output");
     drop(value);
