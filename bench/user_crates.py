@@ -109,10 +109,10 @@ def concrete_ty(s):
     return f"{s.name}{gen(s.concrete)}"
 
 
-def bindings(kind, fields, prefix=""):
+def bindings(kind, fields):
     """A pattern binding every field: `{ a, b }` or `(_0, _1)`."""
     if kind == "tuple":
-        return "(" + ", ".join(f"{prefix}_{i}" for i in range(len(fields))) + ")"
+        return "(" + ", ".join(f"_{i}" for i in range(len(fields))) + ")"
     return "{ " + ", ".join(f.name for f in fields) + " }"
 
 
@@ -158,7 +158,7 @@ impl<T: ?Sized> Drop for DropInPlace<T> {
 """
 
 
-def manual_projection(s, n):
+def manual_projection(s):
     """Projection types, methods, the `Unpin` impl and the drop routine, written by hand."""
     lt = "'pin"
     proj_params = f"{lt}, {s.params}" if s.params else lt
@@ -269,11 +269,9 @@ def manual_projection(s, n):
         )
     out.append(f"{impl_head} {{ {' '.join(methods)} }}")
 
+    # With `UnsafeUnpin` the user states the same condition through the unsafe trait.
     unpin = [f"{ty}: Unpin" for ty in pinned_types(s)]
-    if s.unsafe_unpin:
-        out.append(f"impl{gen(s.params)} Unpin for {self_ty(s)} {where_clause(s.where, unpin)} {{}}")
-    else:
-        out.append(f"impl{gen(s.params)} Unpin for {self_ty(s)} {where_clause(s.where, unpin)} {{}}")
+    out.append(f"impl{gen(s.params)} Unpin for {self_ty(s)} {where_clause(s.where, unpin)} {{}}")
     if s.pinned_drop:
         out.append(
             f"impl{gen(s.params)} Drop for {self_ty(s)} {where_clause(s.where)} {{"
@@ -314,11 +312,9 @@ def plain_extras(s):
     )
 
 
-def reads(kind, fields, deref):
-    terms = []
-    for i, f in enumerate(fields):
-        b = binding(kind, f, i)
-        terms.append((f.read if deref else f.plain_read).format(b))
+def reads(kind, fields):
+    """The sum of the fields that a pattern bound by reference, as u64."""
+    terms = [f.read.format(binding(kind, f, i)) for i, f in enumerate(fields)]
     return " + ".join(terms) or "0"
 
 
@@ -335,8 +331,8 @@ def use_fn(s, n, version):
         for v, k, fs in s.variants:
             target = f"{name}::{v}" if projected else f"{s.name}::{v}"
             pat = "" if k == "unit" else " " + bindings(k, fs)
-            deref = True
-            arms.append(f"{target}{pat} => {reads(k, fs, deref)}")
+            # Both a projection and a `&mut` match bind references to the fields.
+            arms.append(f"{target}{pat} => {reads(k, fs)}")
         scrutinee = "x.as_mut().project()" if projected else "&mut *x"
         body = f"let sum: u64 = match {scrutinee} {{ {', '.join(arms)} }};"
         if s.replace and s.replace != "unnamed":
@@ -421,7 +417,7 @@ def crate_source(version, items):
         if version == "kelvane":
             parts.append(f"#[kelvane{kelvane_args(s)}]\n{type_def(s, True)}\n{kelvane_extras(s)}")
         elif version == "manual":
-            parts.append(f"{type_def(s, False)}\n{manual_projection(s, n)}")
+            parts.append(f"{type_def(s, False)}\n{manual_projection(s)}")
         else:
             parts.append(f"{type_def(s, False)}\n{plain_extras(s)}")
         parts.append(use_fn(s, n, version))
