@@ -93,8 +93,10 @@ def compile_time(root, work, quick):
     shutil.copy(f"{root}/Cargo.lock", crates)
     env = {"CARGO_INCREMENTAL": "0", "CARGO_TARGET_DIR": f"{crates}/target"}
     run(["cargo", "check", "-q", "--workspace"], cwd=crates, env=env)
+    write_expanded(crates, env)
+    run(["cargo", "check", "-q", "--workspace"], cwd=crates, env=env)
     rounds = 3 if quick else 9
-    times = {version: [] for version in ("kelvane", "manual", "plain")}
+    times = {version: [] for version in ("kelvane", "manual", "plain", "expanded")}
     for _ in range(rounds):
         for version, samples in times.items():
             os.utime(f"{crates}/user_{version}/src/lib.rs")
@@ -107,6 +109,36 @@ def compile_time(root, work, quick):
            detail("kelvane", "plain"))
     figure("compile.manual_vs_plain", median["manual"] / median["plain"], "-",
            detail("manual", "plain"))
+    figure("compile.expanded_vs_manual", median["expanded"] / median["manual"], "-",
+           detail("expanded", "manual") + "; the generated code alone, without the macros")
+
+
+def write_expanded(crates, env):
+    """Adds `user_expanded`: the macro output of `user_kelvane`, as source without macros.
+
+    It tells the cost of checking the generated code apart from the cost of
+    running the macros. The expanded source comes from the compiler's
+    `-Zunpretty=expanded`, which a stable compiler gives with RUSTC_BOOTSTRAP.
+    """
+    expanded = run(["cargo", "rustc", "-q", "-p", "user_kelvane", "--profile", "check", "--",
+                    "-Zunpretty=expanded"], cwd=crates, env={**env, "RUSTC_BOOTSTRAP": "1"})
+    # The helper attributes stay in the expansion; the prelude lines need a nightly compiler.
+    expanded = re.sub(r"#\[pin(\(__private\([^()]*\)\))?\]", "", expanded)
+    expanded = re.sub(r"^(#!\[feature\(prelude_import\)\]|#\[prelude_import\]|"
+                      r"use std::prelude::.*;|extern crate std;)$", "", expanded, flags=re.M)
+    os.makedirs(f"{crates}/user_expanded/src", exist_ok=True)
+    with open(f"{crates}/user_kelvane/Cargo.toml") as f:
+        manifest = f.read().replace("user_kelvane", "user_expanded")
+    with open(f"{crates}/user_expanded/Cargo.toml", "w") as f:
+        f.write(manifest)
+    # Printed without their spans, the expanded items raise lints that the
+    # macro output does not; their messages would only add time.
+    with open(f"{crates}/user_expanded/src/lib.rs", "w") as f:
+        f.write("#![allow(warnings)]\n" + expanded)
+    with open(f"{crates}/Cargo.toml") as f:
+        workspace = f.read()
+    with open(f"{crates}/Cargo.toml", "w") as f:
+        f.write(re.sub(r"^(members = \[.*)\]$", r'\1, "user_expanded"]', workspace, flags=re.M))
 
 
 def build_cost(root, work, quick):
