@@ -214,31 +214,29 @@ def manual_projection(s):
             result.append((f"Self::{v}{pat}" if v else f"Self{pat}", value))
         return result
 
+    def projection_method(method, receiver, target, get, safety):
+        cases = arms(target, lambda b: f"Pin::new_unchecked({b})", lambda b: b)
+        body = (
+            f"match self.{get}() {{ {', '.join(f'{p} => {v}' for p, v in cases)} }}"
+            if s.kind == "enum"
+            else f"let {cases[0][0]} = self.{get}(); {cases[0][1]}"
+        )
+        return (
+            f"pub fn {method}<{lt}>(self: Pin<&{lt} {receiver}Self>) -> {target}<{proj_args}> {{"
+            f" // SAFETY: {safety}\n"
+            f" unsafe {{ {body} }} }}"
+        )
+
     methods = []
     if want_mut:
-        cases = arms(mut_name, lambda b: f"Pin::new_unchecked({b})", lambda b: b)
-        body = (
-            f"match self.get_unchecked_mut() {{ {', '.join(f'{p} => {v}' for p, v in cases)} }}"
-            if s.kind == "enum"
-            else f"let {cases[0][0]} = self.get_unchecked_mut(); {cases[0][1]}"
-        )
-        methods.append(
-            f"pub fn project<{lt}>(self: Pin<&{lt} mut Self>) -> {mut_name}<{proj_args}> {{"
-            f" // SAFETY: pinned fields are only handed out pinned, nothing is moved.\n"
-            f" unsafe {{ {body} }} }}"
-        )
+        methods.append(projection_method(
+            "project", "mut ", mut_name, "get_unchecked_mut",
+            "pinned fields are only handed out pinned, nothing is moved.",
+        ))
     if want_ref:
-        cases = arms(ref_name, lambda b: f"Pin::new_unchecked({b})", lambda b: b)
-        body = (
-            f"match self.get_ref() {{ {', '.join(f'{p} => {v}' for p, v in cases)} }}"
-            if s.kind == "enum"
-            else f"let {cases[0][0]} = self.get_ref(); {cases[0][1]}"
-        )
-        methods.append(
-            f"pub fn project_ref<{lt}>(self: Pin<&{lt} Self>) -> {ref_name}<{proj_args}> {{"
-            f" // SAFETY: pinned fields are only handed out pinned.\n"
-            f" unsafe {{ {body} }} }}"
-        )
+        methods.append(projection_method(
+            "project_ref", "", ref_name, "get_ref", "pinned fields are only handed out pinned.",
+        ))
     if want_own:
         items = s.variants if s.kind == "enum" else [(None, s.kind, s.fields)]
         cases = []
