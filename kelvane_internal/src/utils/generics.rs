@@ -1,12 +1,12 @@
 //! The projection lifetime, the generics that carry it, and the visibility of generated items.
 
-use quote::quote;
 use syn::ext::IdentExt;
-use syn::punctuated::Punctuated;
+use syn::punctuated::{Pair, Punctuated};
 use syn::visit::{self, Visit};
 use syn::{
-    token, Generics, Ident, Lifetime, LifetimeParam, PredicateType, Token, Type, TypeParamBound,
-    TypePath, VisRestricted, Visibility, WherePredicate,
+    token, AngleBracketedGenericArguments, GenericArgument, GenericParam, Generics, Ident,
+    Lifetime, LifetimeParam, PathArguments, PathSegment, PredicateType, Token, Type,
+    TypeParamBound, TypePath, VisRestricted, Visibility, WherePredicate,
 };
 
 /// Lengthens `lifetime_name` with underscores until no lifetime declared in `generics` begins with it.
@@ -58,10 +58,56 @@ pub(crate) fn insert_lifetime_and_bound(
 }
 
 /// The item's own type: its identifier followed by its generic arguments, e.g. `Foo<'a, T, N>`.
+///
+/// The arguments are the tokens `split_for_impl` would write, lifetimes first,
+/// built directly rather than printed and parsed back.
 pub(crate) fn item_type(ident: &Ident, generics: &Generics) -> TypePath {
-    let (_, ty_generics, _) = generics.split_for_impl();
-    syn::parse2(quote!(#ident #ty_generics))
-        .unwrap_or_else(|err| panic!("internal error: the item's own type does not parse: {err}"))
+    let arguments = if generics.params.is_empty() {
+        PathArguments::None
+    } else {
+        let is_lifetime = |pair: &Pair<&GenericParam, &Token![,]>| {
+            matches!(pair.value(), GenericParam::Lifetime(_))
+        };
+        let lifetimes = generics.params.pairs().filter(is_lifetime);
+        let others = generics.params.pairs().filter(|pair| !is_lifetime(pair));
+        let mut args = Punctuated::new();
+        for pair in lifetimes.chain(others) {
+            if !args.empty_or_trailing() {
+                args.push_punct(<Token![,]>::default());
+            }
+            args.push_value(generic_argument(pair.value()));
+            if let Some(comma) = pair.punct() {
+                args.push_punct(**comma);
+            }
+        }
+        PathArguments::AngleBracketed(AngleBracketedGenericArguments {
+            colon2_token: None,
+            lt_token: generics.lt_token.unwrap_or_default(),
+            args,
+            gt_token: generics.gt_token.unwrap_or_default(),
+        })
+    };
+    TypePath {
+        qself: None,
+        path: PathSegment {
+            ident: ident.clone(),
+            arguments,
+        }
+        .into(),
+    }
+}
+
+/// The argument that names `param`: its lifetime or identifier, without bounds or default.
+fn generic_argument(param: &GenericParam) -> GenericArgument {
+    let ident = match param {
+        GenericParam::Lifetime(param) => return GenericArgument::Lifetime(param.lifetime.clone()),
+        GenericParam::Type(param) => &param.ident,
+        GenericParam::Const(param) => &param.ident,
+    };
+    GenericArgument::Type(Type::Path(TypePath {
+        qself: None,
+        path: ident.clone().into(),
+    }))
 }
 
 /// The visibility of generated projections: `pub(crate)` for `pub`, anything else unchanged.
@@ -138,6 +184,11 @@ mod tests {
                 "struct Foo<#[cfg(x)] T: Clone = u8, const N: usize = 3,> where T: Copy;",
                 "<'pin, #[cfg(x)] T: Clone = u8, const N: usize = 3,> where T: Copy",
                 "Foo<T, N,>: 'pin",
+            ),
+            (
+                "struct Foo<'a, 'b: 'a, T: ?Sized + 'b, const N: usize>;",
+                "<'pin, 'a, 'b: 'a, T: ?Sized + 'b, const N: usize>",
+                "Foo<'a, 'b, T, N>: 'pin",
             ),
             (
                 "struct Foo where u8: Copy;",
