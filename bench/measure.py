@@ -75,6 +75,13 @@ def expansion(root, work, quick):
     speed = next(line for line in lines if "ratio" in line)
     figure("expansion.derive_vs_parse", float(speed["ratio"]), "<=3.00",
            f"{speed['derive_us']} us vs {speed['parse_us']} us per item, {speed['items']} items")
+    # Any derive with this output parses its input and makes every output
+    # token, at the least by copying one: parse + floor is the least it takes.
+    derive, parse, floor = (float(speed[key]) for key in ("derive_us", "parse_us", "floor_us"))
+    figure("expansion.floor_vs_parse", floor / parse, "-",
+           f"{floor:.2f} us per item to copy the output tokens one by one, no parsing or logic")
+    figure("expansion.derive_vs_parse_and_floor", derive / (parse + floor), "-",
+           "the derive over the least that any derive with the same output takes")
     per_field = {int(line["fields"]): float(line["per_field_us"])
                  for line in lines if "fields" in line}
     figure("expansion.scaling", per_field[1000] / per_field[10], "<=1.50",
@@ -93,10 +100,16 @@ def compile_time(root, work, quick):
     shutil.copy(f"{root}/Cargo.lock", crates)
     env = {"CARGO_INCREMENTAL": "0", "CARGO_TARGET_DIR": f"{crates}/target"}
     run(["cargo", "check", "-q", "--workspace"], cwd=crates, env=env)
-    write_expanded(crates, env)
+    expanded = expanded_source(crates, env)
+    add_crate(crates, "expanded", expanded)
+    for part in GENERATED_PARTS:
+        add_crate(crates, f"without_{part}", without(expanded, [part]))
+    add_crate(crates, "without_all", without(expanded, list(GENERATED_PARTS)))
     run(["cargo", "check", "-q", "--workspace"], cwd=crates, env=env)
     rounds = 3 if quick else 9
-    times = {version: [] for version in ("kelvane", "manual", "plain", "expanded")}
+    versions = ["kelvane", "manual", "plain", "expanded",
+                *(f"without_{part}" for part in GENERATED_PARTS), "without_all"]
+    times = {version: [] for version in versions}
     for _ in range(rounds):
         for version, samples in times.items():
             os.utime(f"{crates}/user_{version}/src/lib.rs")
@@ -111,10 +124,53 @@ def compile_time(root, work, quick):
            detail("manual", "plain"))
     figure("compile.expanded_vs_manual", median["expanded"] / median["manual"], "-",
            detail("expanded", "manual") + "; the generated code alone, without the macros")
+    for part, (what, _) in GENERATED_PARTS.items():
+        version = f"without_{part}"
+        figure(f"compile.{version}_vs_manual", median[version] / median["manual"], "-",
+               detail(version, "manual") + f"; the generated code without {what}")
+    figure("compile.without_all_vs_manual", median["without_all"] / median["manual"], "-",
+           detail("without_all", "manual") + "; the generated code without all of these")
 
 
-def write_expanded(crates, env):
-    """Adds `user_expanded`: the macro output of `user_kelvane`, as source without macros.
+# The generated items that hand-written projection does without, as the
+# pretty-printed expansion shows them: (what they are, their patterns).
+# Checking the expansion without one of them tells what it costs.
+GENERATED_PARTS = {
+    "unpin_items": ("the pinned-fields struct and the Unpin and UnsafeUnpin impls", [
+        r"#\[allow\(missing_debug_implementations, unnameable_types\)\]\s*"
+        r"pub struct __\w+<[^{]*\{[^{}]*\}",
+        r"(#\[doc\(hidden\)\]\s*unsafe )?"
+        r"impl[^{;]*(_kelvane::__private::Unpin|_kelvane::UnsafeUnpin) for [^{]*\{\s*\}",
+    ]),
+    "drop_items": ("the guard against a Drop impl and the empty PinnedDrop impl", [
+        r"trait \w+MustNotImplDrop \{\}\s*#\[allow\([^()]*\)\]\s*"
+        r"impl<T: _kelvane::__private::Drop> \w+MustNotImplDrop for T \{\s*\}\s*"
+        r"impl[^{]*MustNotImplDrop for [^{]*\{\s*\}",
+        r"#\[doc\(hidden\)\]\s*impl[^{]*_kelvane::__private::PinnedDrop for [^{]*"
+        r"\{\s*unsafe fn drop\(self: _kelvane::__private::Pin<&mut Self>\) \{\}\s*\}",
+    ]),
+    "packed_check": ("the packed-layout check", [
+        r"#\[forbid\([^()]*\)\]\s*fn __assert_not_repr_packed[^{]*\{[^{}]*\}",
+    ]),
+    # Last: the patterns above include some of these attributes.
+    "lint_allowances": ("the lint attributes", [
+        r"#\[(allow|forbid)\((?:[^()]|\([^()]*\))*\)\]",
+    ]),
+}
+
+
+def without(source, parts):
+    """`source` with the items of `parts` removed; fails when a pattern finds nothing."""
+    for part in parts:
+        for pattern in GENERATED_PARTS[part][1]:
+            source, found = re.subn(pattern, "", source, flags=re.S)
+            if not found:
+                raise SystemExit(f"no {part} in the expansion: its printed shape has changed")
+    return source
+
+
+def expanded_source(crates, env):
+    """The macro output of `user_kelvane`, as source without macros.
 
     It tells the cost of checking the generated code apart from the cost of
     running the macros. The expanded source comes from the compiler's
@@ -126,19 +182,25 @@ def write_expanded(crates, env):
     expanded = re.sub(r"#\[pin(\(__private\([^()]*\)\))?\]", "", expanded)
     expanded = re.sub(r"^(#!\[feature\(prelude_import\)\]|#\[prelude_import\]|"
                       r"use std::prelude::.*;|extern crate std;)$", "", expanded, flags=re.M)
-    os.makedirs(f"{crates}/user_expanded/src", exist_ok=True)
-    with open(f"{crates}/user_kelvane/Cargo.toml") as f:
-        manifest = f.read().replace("user_kelvane", "user_expanded")
-    with open(f"{crates}/user_expanded/Cargo.toml", "w") as f:
-        f.write(manifest)
     # Printed without their spans, the expanded items raise lints that the
     # macro output does not; their messages would only add time.
-    with open(f"{crates}/user_expanded/src/lib.rs", "w") as f:
-        f.write("#![allow(warnings)]\n" + expanded)
+    return "#![allow(warnings)]\n" + expanded
+
+
+def add_crate(crates, version, source):
+    """Adds the workspace member `user_{version}`, with the dependencies of `user_kelvane`."""
+    name = f"user_{version}"
+    os.makedirs(f"{crates}/{name}/src", exist_ok=True)
+    with open(f"{crates}/user_kelvane/Cargo.toml") as f:
+        manifest = f.read().replace("user_kelvane", name)
+    with open(f"{crates}/{name}/Cargo.toml", "w") as f:
+        f.write(manifest)
+    with open(f"{crates}/{name}/src/lib.rs", "w") as f:
+        f.write(source)
     with open(f"{crates}/Cargo.toml") as f:
         workspace = f.read()
     with open(f"{crates}/Cargo.toml", "w") as f:
-        f.write(re.sub(r"^(members = \[.*)\]$", r'\1, "user_expanded"]', workspace, flags=re.M))
+        f.write(re.sub(r"^(members = \[.*)\]$", rf'\1, "{name}"]', workspace, flags=re.M))
 
 
 def build_cost(root, work, quick):

@@ -8,7 +8,7 @@
 use std::hint::black_box;
 use std::time::{Duration, Instant};
 
-use proc_macro2::TokenStream;
+use proc_macro2::{Delimiter, Group, TokenStream, TokenTree};
 use quote::{format_ident, quote};
 
 /// Rounds per measurement; `bench/run --quick` asks for fewer.
@@ -135,16 +135,14 @@ fn struct_with_fields(fields: usize) -> TokenStream {
     )
 }
 
-/// The fastest of `rounds()` runs of each job over `inputs`, in microseconds
-/// per input; every round runs each job once, side by side, repeated over
-/// `inputs` often enough to take about ten milliseconds.
-fn fastest_per_input(inputs: &[TokenStream], jobs: &[&dyn Fn(TokenStream)]) -> Vec<f64> {
-    let run = |job: &dyn Fn(TokenStream), repeats: u32| {
+/// The fastest of `rounds()` runs of each job, in microseconds per item. A
+/// job is one pass over `items` items; every round runs each job side by
+/// side, repeated often enough to take about ten milliseconds.
+fn fastest_per_item(items: usize, jobs: &[&dyn Fn()]) -> Vec<f64> {
+    let run = |job: &dyn Fn(), repeats: u32| {
         let start = Instant::now();
         for _ in 0..repeats {
-            for input in inputs {
-                job(input.clone());
-            }
+            job();
         }
         start.elapsed()
     };
@@ -161,22 +159,61 @@ fn fastest_per_input(inputs: &[TokenStream], jobs: &[&dyn Fn(TokenStream)]) -> V
             *fastest = (*fastest).min(run(*job, repeats));
         }
     }
-    let runs = f64::from(repeats) * inputs.len() as f64;
+    let runs = f64::from(repeats) * items as f64;
     fastest
         .into_iter()
         .map(|time| time.as_secs_f64() * 1e6 / runs)
         .collect()
 }
 
-fn derive(input: TokenStream) {
-    let output = crate::kelvane::derive(input);
-    black_box(output);
+fn derive(inputs: &[TokenStream]) {
+    for input in inputs {
+        black_box(crate::kelvane::derive(input.clone()));
+    }
 }
 
-fn parse_only(input: TokenStream) {
-    let item: syn::Item =
-        syn::parse2(input).unwrap_or_else(|err| panic!("a benchmark item does not parse: {err}"));
-    black_box(item);
+fn parse_only(inputs: &[TokenStream]) {
+    for input in inputs {
+        let item: syn::Item = syn::parse2(input.clone())
+            .unwrap_or_else(|err| panic!("a benchmark item does not parse: {err}"));
+        black_box(item);
+    }
+}
+
+/// A token stream with every group opened up, so that copying it copies every token.
+enum Shape {
+    Token(TokenTree),
+    Group(Delimiter, Vec<Shape>),
+}
+
+fn shape_of(tokens: TokenStream) -> Vec<Shape> {
+    tokens
+        .into_iter()
+        .map(|token| match token {
+            TokenTree::Group(group) => Shape::Group(group.delimiter(), shape_of(group.stream())),
+            token => Shape::Token(token),
+        })
+        .collect()
+}
+
+/// A deep copy of `shape`, made one token at a time: the least work that
+/// any generator of the same output does, with no parsing and no logic.
+fn build(shape: &[Shape]) -> TokenStream {
+    shape
+        .iter()
+        .map(|node| match node {
+            Shape::Token(token) => token.clone(),
+            Shape::Group(delimiter, inner) => {
+                TokenTree::Group(Group::new(*delimiter, build(inner)))
+            }
+        })
+        .collect()
+}
+
+fn build_outputs(outputs: &[Vec<Shape>]) {
+    for output in outputs {
+        black_box(build(output));
+    }
 }
 
 /// Fails when an input makes the derive report an error, which would time the error path.
@@ -195,13 +232,23 @@ fn assert_expands(inputs: &[TokenStream]) {
 fn bench_expansion() {
     let corpus = corpus();
     assert_expands(&corpus);
-    let times = fastest_per_input(&corpus, &[&derive, &parse_only]);
+    let outputs: Vec<_> = corpus
+        .iter()
+        .map(|input| shape_of(crate::kelvane::derive(input.clone())))
+        .collect();
+    let times = fastest_per_item(
+        corpus.len(),
+        &[&|| derive(&corpus), &|| parse_only(&corpus), &|| {
+            build_outputs(&outputs)
+        }],
+    );
     println!(
-        "bench expansion items={} derive_us={:.2} parse_us={:.2} ratio={:.2}",
+        "bench expansion items={} derive_us={:.2} parse_us={:.2} ratio={:.2} floor_us={:.2}",
         corpus.len(),
         times[0],
         times[1],
-        times[0] / times[1]
+        times[0] / times[1],
+        times[2]
     );
 }
 
@@ -211,7 +258,7 @@ fn bench_scaling() {
     for fields in [10, 100, 1000] {
         let input = [struct_with_fields(fields)];
         assert_expands(&input);
-        let times = fastest_per_input(&input, &[&derive, &parse_only]);
+        let times = fastest_per_item(1, &[&|| derive(&input), &|| parse_only(&input)]);
         println!(
             "bench scaling fields={fields} derive_us={:.2} per_field_us={:.4} parse_per_field_us={:.4}",
             times[0],
