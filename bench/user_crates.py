@@ -335,10 +335,7 @@ def use_fn(s, n, version):
         body = f"let sum: u64 = match {scrutinee} {{ {', '.join(arms)} }};"
         if s.replace and s.replace != "unnamed":
             unit = next(v for v, k, _ in s.variants if k == "unit")
-            if projected:
-                body += f" let _old = x.project_replace({s.name}::{unit});"
-            else:
-                body += f" let _old = core::mem::replace(x, {s.name}::{unit});"
+            body += replace_with(f"{s.name}::{unit}", projected)
         mut = "mut " if projected else ""
         return f"pub fn use{n}({mut}{arg}) -> u64 {{ {body} sum }}"
     path = s.name
@@ -348,13 +345,16 @@ def use_fn(s, n, version):
         body = f"let sum = {{ let this = &mut *x; {reads_fields(s, 'this', False)} }};"
     if s.replace:
         values = [f.value for f in s.fields]
-        fresh = construct(s.kind, path, s.fields, values)
-        if projected:
-            body += f" let _old = x.project_replace({fresh});"
-        else:
-            body += f" let _old = core::mem::replace(x, {fresh});"
+        body += replace_with(construct(s.kind, path, s.fields, values), projected)
     mut = "mut " if projected else ""
     return f"pub fn use{n}({mut}{arg}) -> u64 {{ {body} sum }}"
+
+
+def replace_with(value, projected):
+    """A statement that puts `value` in place of `x`: `project_replace`, or `mem::replace` when plain."""
+    if projected:
+        return f" let _old = x.project_replace({value});"
+    return f" let _old = core::mem::replace(x, {value});"
 
 
 def reads_fields(s, this, projected):

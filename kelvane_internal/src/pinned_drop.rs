@@ -97,24 +97,8 @@ fn validate_impl(item: &ItemImpl) -> Result<()> {
 
     for (index, impl_item) in item.items.iter().enumerate() {
         match impl_item {
-            ImplItem::Const(item) => {
-                return Err(Error::new_spanned(
-                    item,
-                    format!(
-                        "const `{}` is not a member of trait `PinnedDrop`",
-                        item.ident
-                    ),
-                ));
-            }
-            ImplItem::Type(item) => {
-                return Err(Error::new_spanned(
-                    item,
-                    format!(
-                        "type `{}` is not a member of trait `PinnedDrop`",
-                        item.ident
-                    ),
-                ));
-            }
+            ImplItem::Const(item) => return Err(not_a_member(item, "const", &item.ident)),
+            ImplItem::Type(item) => return Err(not_a_member(item, "type", &item.ident)),
             ImplItem::Fn(method) => {
                 validate_sig(&method.sig)?;
                 if index != 0 {
@@ -133,6 +117,14 @@ fn validate_impl(item: &ItemImpl) -> Result<()> {
         }
     }
     Ok(())
+}
+
+/// The error for the associated `kind` item `ident`, which `PinnedDrop` does not have.
+fn not_a_member(item: &impl ToTokens, kind: &str, ident: &Ident) -> Error {
+    Error::new_spanned(
+        item,
+        format!("{kind} `{ident}` is not a member of trait `PinnedDrop`"),
+    )
 }
 
 /// Accepts exactly the signature `fn drop(self: Pin<&mut Self>)`, optionally `-> ()`.

@@ -1,13 +1,13 @@
 //! Enum projection: the named projection enums and the `match` bodies of the projection methods.
 
-use proc_macro2::{Delimiter, TokenStream};
+use proc_macro2::TokenStream;
 use quote::quote;
 use syn::punctuated::Punctuated;
-use syn::{token, Error, Fields, Result, Token, Variant};
+use syn::{token, Error, Result, Token, Variant};
 
 use super::super::args::ProjReplace;
 use super::context::Context;
-use super::fields::{proj_own_body, visit_fields, ProjectedFields};
+use super::fields::{field_list, proj_own_body, visit_fields, ProjectedFields};
 use super::methods::make_proj_impl;
 use super::output::{proj_allowed_lints, GenerateTokens};
 use super::packed::ensure_not_packed;
@@ -139,14 +139,9 @@ fn visit_variants<'a>(
             mut_fields,
             ref_fields,
             own_fields,
-        } = match &variant.fields {
-            Fields::Named(fields) => {
-                visit_fields(cx, Some(ident), &fields.named, Delimiter::Brace)?
-            }
-            Fields::Unnamed(fields) => {
-                visit_fields(cx, Some(ident), &fields.unnamed, Delimiter::Parenthesis)?
-            }
-            Fields::Unit => ProjectedFields {
+        } = match field_list(&variant.fields) {
+            Some((fields, delim)) => visit_fields(cx, Some(ident), fields, delim)?,
+            None => ProjectedFields {
                 own_body: proj_own_body(cx, Some(ident), None, &[]),
                 ..ProjectedFields::default()
             },

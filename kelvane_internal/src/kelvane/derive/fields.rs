@@ -3,7 +3,7 @@
 use proc_macro2::{Delimiter, Group, TokenStream};
 use quote::{format_ident, quote, ToTokens};
 use syn::punctuated::Punctuated;
-use syn::{Field, Ident, Result, Token};
+use syn::{Field, Fields, Ident, Result, Token};
 
 use super::context::Context;
 use crate::utils::SliceExt;
@@ -93,6 +93,15 @@ pub(super) fn visit_fields<'a>(
         ref_fields: surround(delim, ref_fields),
         own_fields: surround(delim, own_fields),
     })
+}
+
+/// The fields of named or tuple `fields` and the delimiter around them; `None` for unit fields.
+pub(super) fn field_list(fields: &Fields) -> Option<(&Punctuated<Field, Token![,]>, Delimiter)> {
+    match fields {
+        Fields::Named(fields) => Some((&fields.named, Delimiter::Brace)),
+        Fields::Unnamed(fields) => Some((&fields.unnamed, Delimiter::Parenthesis)),
+        Fields::Unit => None,
+    }
 }
 
 /// One group with `delim` around `tokens`.

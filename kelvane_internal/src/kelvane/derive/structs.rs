@@ -5,7 +5,7 @@ use quote::quote;
 use syn::{Error, Fields, Generics, Ident, Result, WhereClause};
 
 use super::context::Context;
-use super::fields::{visit_fields, ProjectedFields};
+use super::fields::{field_list, visit_fields, ProjectedFields};
 use super::methods::make_proj_impl;
 use super::output::{proj_allowed_lints, GenerateTokens};
 use super::packed::ensure_not_packed;
@@ -19,11 +19,9 @@ pub(super) fn parse_struct<'a>(
     let packed_check = ensure_not_packed(&cx.item, Some(fields))?;
     validate_struct(cx.item.name, fields)?;
 
-    let (named, fields_list, delim) = match fields {
-        Fields::Named(fields) => (true, &fields.named, Delimiter::Brace),
-        Fields::Unnamed(fields) => (false, &fields.unnamed, Delimiter::Parenthesis),
-        Fields::Unit => unreachable!("internal error: a unit struct passed validation"),
-    };
+    let (fields_list, delim) =
+        field_list(fields).expect("internal error: a unit struct passed validation");
+    let named = delim == Delimiter::Brace;
     let ProjectedFields {
         pattern,
         body,
