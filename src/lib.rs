@@ -179,14 +179,13 @@ pub mod __private {
         unsafe fn drop(self: Pin<&mut Self>);
     }
 
-    /// A field type that is `Unpin` whatever `T` is; it keeps generic
-    /// parameters in use without letting them decide `Unpin`.
-    pub struct AlwaysUnpin<'a, T: ?Sized>(PhantomData<&'a ()>, PhantomData<T>);
-
-    impl<T: ?Sized> Unpin for AlwaysUnpin<'_, T> {}
-
-    /// Puts a type behind a lifetime parameter, so that a where clause naming
-    /// it is checked where the impl is used, not where it is written.
+    /// The type in the where clauses of the generated `Unpin` impls: `Wrapper<'a, T>` is
+    /// `Unpin` exactly when `T` is.
+    ///
+    /// The lifetime parameter keeps a bound on a concrete type from being judged where the
+    /// impl is written. Because the type belongs to this crate, the user's crate can never
+    /// prove such a bound false, so its coherence check cannot conclude that a generated impl
+    /// does not apply and accept a conflicting hand-written one.
     pub struct Wrapper<'a, T: ?Sized>(PhantomData<&'a ()>, T);
 
     // SAFETY: a `Wrapper<T>` is only ever named in where clauses and is never
@@ -218,17 +217,18 @@ pub mod __private {
     #[diagnostic::do_not_recommend]
     unsafe impl<T: ?Sized + UnsafeUnpin> UnsafeUnpinApplies<T> for Wrapper<'_, T> {}
 
-    /// The type whose `Unpin` decides the `Unpin` of a projected type.
-    pub type PinnedFieldsOf<X> = <X as PinnedFields>::Actual;
-
-    /// Resolves `PinnedFieldsOf`; implemented for every type.
-    pub trait PinnedFields {
-        /// The type itself.
-        type Actual: ?Sized;
+    /// Implemented for every type that has a `Drop` impl, and by generated code for every
+    /// projected type without `PinnedDrop`, so that a user's `impl Drop` for such a type makes
+    /// the two impls conflict.
+    pub trait MustNotImplDrop {
+        /// Defined by both impls, so that an impl that specializes the other one fails to
+        /// compile under `#![feature(specialization)]` instead of being accepted.
+        const NOT_SPECIALIZED: ();
     }
 
-    impl<X: ?Sized> PinnedFields for X {
-        type Actual = X;
+    #[allow(drop_bounds)]
+    impl<T: ?Sized + Drop> MustNotImplDrop for T {
+        const NOT_SPECIALIZED: () = ();
     }
 
     /// Drops its target in place when it is dropped.

@@ -34,3 +34,8 @@ fn pinned_drop() {
 fn diagnostics() {
     compile_fail("diagnostics");
 }
+
+#[test]
+fn soundness() {
+    compile_fail("soundness");
+}

@@ -41,7 +41,8 @@ pub struct Tuple<T>(#[pin] pub T, pub u32)
 where
     T: Default;
 
-/// An unsized pinned field after a lifetime parameter, and a higher-ranked bound.
+/// An unsized pinned field after a lifetime parameter, a higher-ranked bound, and a field type
+/// that declares the lifetime `'pin`.
 #[kelvane(project_ref = TailProjRef)]
 #[derive(Debug)]
 pub struct Tail<'a, F, T: ?Sized>
@@ -52,6 +53,8 @@ where
     pub label: &'a str,
     /// Measures the label.
     pub measure: F,
+    /// Trims the label.
+    pub trim: for<'pin> fn(&'pin str) -> &'pin str,
     /// The unsized tail.
     #[pin]
     pub tail: T,
@@ -220,16 +223,18 @@ fn structs() {
     assert_eq!((*this.0, *this.1), (9, 10));
 
     let tail: &Tail<'_, _, [u32]> = &Tail {
-        label: "sum",
+        label: " sum",
         measure: str::len,
+        trim: str::trim,
         tail: [1, 2, 3],
     };
     let TailProjRef {
         label,
         measure,
+        trim,
         tail,
     } = Pin::new(tail).project_ref();
-    assert_eq!((measure(label), tail.iter().sum::<u32>()), (3, 6));
+    assert_eq!((measure(trim(label)), tail.iter().sum::<u32>()), (3, 6));
 
     let first = Node {
         value: 1,

@@ -9,8 +9,16 @@ use syn::{
     TypeParamBound, TypePath, VisRestricted, Visibility, WherePredicate,
 };
 
-/// Lengthens `lifetime_name` with underscores until no lifetime declared in `generics` begins with it.
-pub(crate) fn determine_lifetime_name(lifetime_name: &mut String, generics: &Generics) {
+/// Lengthens `lifetime_name` with underscores until no lifetime declared in `generics` or in a
+/// binder of `field_types` begins with it.
+///
+/// A `for<'pin>` inside a field type would otherwise shadow the projection
+/// lifetime in the generated types and impls that repeat the field type.
+pub(crate) fn determine_lifetime_name<'a>(
+    lifetime_name: &mut String,
+    generics: &Generics,
+    field_types: impl IntoIterator<Item = &'a Type>,
+) {
     struct CollectLifetimes(Vec<String>);
 
     impl Visit<'_> for CollectLifetimes {
@@ -23,6 +31,9 @@ pub(crate) fn determine_lifetime_name(lifetime_name: &mut String, generics: &Gen
 
     let mut collector = CollectLifetimes(Vec::new());
     collector.visit_generics(generics);
+    for ty in field_types {
+        collector.visit_type(ty);
+    }
     while collector
         .0
         .iter()
@@ -149,7 +160,7 @@ mod tests {
 
     #[test]
     fn lifetime_name_avoids_every_declared_prefix() {
-        for (source, expected) in [
+        let cases = [
             ("struct S;", "'pin"),
             ("struct S<'a, T>;", "'pin"),
             ("struct S<'pin, T>;", "'pin_"),
@@ -168,9 +179,18 @@ mod tests {
                 "struct S<'a: 'pin, T: 'pin_x> where &'pinned T: Copy;",
                 "'pin",
             ),
-        ] {
+            ("struct S(for<'pin> fn(&'pin u8));", "'pin_"),
+            (
+                "struct S { f: Box<dyn for<'pin_> Fn(&'pin_ u8)> }",
+                "'pin__",
+            ),
+            ("struct S<'a>(&'a u8, &'pin u8);", "'pin"),
+        ];
+        for (source, expected) in cases {
+            let item = item(source);
             let mut name = String::from("'pin");
-            determine_lifetime_name(&mut name, &item(source).generics);
+            let field_types = item.fields.iter().map(|field| &field.ty);
+            determine_lifetime_name(&mut name, &item.generics, field_types);
             assert_eq!(name, expected, "lifetime name for `{source}`");
         }
     }

@@ -11,6 +11,7 @@ pub(crate) use self::receiver::ReplaceReceiver;
 use proc_macro2::{Span, TokenStream};
 use quote::quote;
 use syn::parse::ParseBuffer;
+use syn::punctuated::Punctuated;
 use syn::{Attribute, Error, Meta, Result, Token, WhereClause};
 
 /// Lookup of an attribute by its name, a path that is exactly one identifier.
@@ -71,18 +72,21 @@ pub(crate) fn joined_span(first: Span, last: Span) -> Span {
     first.join(last).unwrap_or(first)
 }
 
-/// `where_clause` printed with `predicate` appended as its last predicate.
+/// `where_clause` printed with `predicates` appended after its own; nothing when both are empty.
 pub(crate) fn extend_where_clause(
     where_clause: Option<&WhereClause>,
-    predicate: &TokenStream,
+    predicates: &[TokenStream],
 ) -> TokenStream {
+    let own = where_clause.map(|clause| &clause.predicates);
+    if own.is_none_or(Punctuated::is_empty) && predicates.is_empty() {
+        return TokenStream::new();
+    }
     let where_token =
         where_clause.map_or_else(<Token![where]>::default, |clause| clause.where_token);
-    let predicates = where_clause.map(|clause| &clause.predicates);
-    let comma = predicates
-        .filter(|predicates| !predicates.empty_or_trailing())
+    let comma = own
+        .filter(|own| !own.empty_or_trailing() && !predicates.is_empty())
         .map(|_| <Token![,]>::default());
-    quote!(#where_token #predicates #comma #predicate)
+    quote!(#where_token #own #comma #(#predicates),*)
 }
 
 #[cfg(test)]

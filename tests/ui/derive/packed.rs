@@ -30,6 +30,21 @@ struct SecondRepr {
     field: u8,
 }
 
+// The compiler reads raw identifiers as the plain ones.
+#[kelvane]
+#[r#repr(packed)]
+struct RawRepr {
+    #[pin]
+    field: u32,
+}
+
+#[kelvane]
+#[repr(r#packed(2))]
+struct RawPacked {
+    #[pin]
+    field: u32,
+}
+
 // Reported as packed although it has no fields.
 #[kelvane]
 #[repr(packed)]

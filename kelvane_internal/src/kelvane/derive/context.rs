@@ -1,7 +1,7 @@
 //! The context of one derive call: the item's parts and what every projection of it shares.
 
-use proc_macro2::Span;
-use quote::format_ident;
+use proc_macro2::{Span, TokenStream};
+use quote::{format_ident, quote, quote_spanned};
 use syn::{Attribute, Error, Generics, Ident, Lifetime, Result, Type, Visibility, WhereClause};
 
 use super::super::args::{parse_args, Args, ProjReplace, UnpinMode};
@@ -17,7 +17,6 @@ pub(super) enum TypeKind {
 /// The parts of the user's item that generation reads.
 pub(super) struct ItemParts<'a> {
     pub(super) attributes: &'a [Attribute],
-    pub(super) visibility: &'a Visibility,
     pub(super) name: &'a Ident,
     /// The item's generics, always with a where clause (possibly empty).
     pub(super) generics: &'a Generics,
@@ -39,6 +38,8 @@ pub(super) struct ProjectedType {
 /// Everything one derive call knows about its item.
 pub(super) struct Context<'a> {
     pub(super) item: ItemParts<'a>,
+    /// The path of the runtime crate, through which every generated path into it goes.
+    pub(super) krate: TokenStream,
     pub(super) projection: ProjectedType,
     /// The type of every `#[pin]` field, in visiting order.
     pub(super) pinned_field_types: Vec<&'a Type>,
@@ -52,11 +53,14 @@ pub(super) struct Context<'a> {
 
 impl<'a> Context<'a> {
     /// Reads the arguments and prepares the projection names, lifetime, generics and visibility.
-    pub(super) fn new(
+    ///
+    /// `field_types` are the types of all fields, read only for the lifetimes they declare.
+    pub(super) fn new<'f>(
         attributes: &'a [Attribute],
         visibility: &'a Visibility,
         name: &'a Ident,
         generics: &'a mut Generics,
+        field_types: impl IntoIterator<Item = &'f Type>,
         type_kind: TypeKind,
     ) -> Result<Self> {
         let Args {
@@ -80,7 +84,7 @@ impl<'a> Context<'a> {
         }
 
         let mut lifetime_name = String::from("'pin");
-        determine_lifetime_name(&mut lifetime_name, generics);
+        determine_lifetime_name(&mut lifetime_name, generics, field_types);
         let lifetime = Lifetime::new(&lifetime_name, Span::call_site());
 
         let mut proj_generics = generics.clone();
@@ -110,10 +114,10 @@ impl<'a> Context<'a> {
         Ok(Self {
             item: ItemParts {
                 attributes,
-                visibility,
                 name,
                 generics,
             },
+            krate: quote!(::kelvane),
             projection,
             pinned_field_types: Vec::new(),
             type_kind,
@@ -123,5 +127,17 @@ impl<'a> Context<'a> {
             has_project_ref: project_ref.is_some(),
             project_replace,
         })
+    }
+}
+
+impl Context<'_> {
+    /// The runtime crate's path written at `span`, for templates whose
+    /// diagnostics point at an argument.
+    ///
+    /// The whole template must carry the argument's span, resolution included:
+    /// the compiler reports an unmet bound at its tokens only when they do not
+    /// come from the derive's own expansion.
+    pub(super) fn krate_at(&self, span: Span) -> TokenStream {
+        quote_spanned!(span=> ::kelvane)
     }
 }

@@ -9,7 +9,7 @@ use super::super::args::ProjReplace;
 use super::context::Context;
 use super::fields::{field_list, proj_own_body, visit_fields, ProjectedFields};
 use super::methods::make_proj_impl;
-use super::output::{proj_allowed_lints, GenerateTokens};
+use super::output::{proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
 use crate::utils::SliceExt;
 
@@ -48,7 +48,7 @@ pub(super) fn parse_enum<'a>(
         own_arms,
     } = visit_variants(cx, variants)?;
 
-    let (mut_attrs, ref_attrs, own_attrs) = proj_allowed_lints(cx);
+    let (mut_attrs, ref_attrs, own_attrs) = proj_attrs(cx);
     let projection = &cx.projection;
     let vis = &projection.visibility;
     let proj_generics = &projection.generics;
@@ -60,34 +60,25 @@ pub(super) fn parse_enum<'a>(
     let own_name = &projection.own_name;
 
     if cx.has_project {
-        generate.extend(
-            true,
-            quote! {
-                #mut_attrs #vis enum #mut_name #proj_generics #proj_where { #mut_variants }
-            },
-        );
+        generate.add_type(quote! {
+            #mut_attrs #vis enum #mut_name #proj_generics #proj_where { #mut_variants }
+        });
     }
     if cx.has_project_ref {
-        generate.extend(
-            true,
-            quote! {
-                #ref_attrs #vis enum #ref_name #proj_generics #proj_where { #ref_variants }
-            },
-        );
+        generate.add_type(quote! {
+            #ref_attrs #vis enum #ref_name #proj_generics #proj_where { #ref_variants }
+        });
     }
     if cx.project_replace.ident().is_some() {
-        generate.extend(
-            true,
-            quote! {
-                #own_attrs #vis enum #own_name #orig_generics #orig_where { #own_variants }
-            },
-        );
+        generate.add_type(quote! {
+            #own_attrs #vis enum #own_name #orig_generics #orig_where { #own_variants }
+        });
     }
 
     let mut_body = quote!(match self.get_unchecked_mut() { #mut_arms });
     let ref_body = quote!(match self.get_ref() { #ref_arms });
     let own_body = quote!(match &mut *__self_ptr { #own_arms });
-    generate.extend(false, make_proj_impl(cx, &mut_body, &ref_body, &own_body));
+    generate.add_impl(make_proj_impl(cx, &mut_body, &ref_body, &own_body));
     Ok(())
 }
 

@@ -37,6 +37,7 @@ pub(super) fn visit_fields<'a>(
     let mut own_fields = TokenStream::new();
     let mut pinned_bindings = Vec::new();
     let lifetime = &cx.projection.lifetime;
+    let krate = &cx.krate;
 
     for (index, field) in fields.iter().enumerate() {
         let Field {
@@ -52,19 +53,19 @@ pub(super) fn visit_fields<'a>(
 
         if attrs.position_exact("pin")?.is_some() {
             mut_fields.extend(quote! {
-                #vis #ident #colon_token ::kelvane::__private::Pin<&#lifetime mut (#ty)>,
+                #vis #ident #colon_token #krate::__private::Pin<&#lifetime mut (#ty)>,
             });
             ref_fields.extend(quote! {
-                #vis #ident #colon_token ::kelvane::__private::Pin<&#lifetime (#ty)>,
+                #vis #ident #colon_token #krate::__private::Pin<&#lifetime (#ty)>,
             });
             own_fields.extend(quote! {
-                #vis #ident #colon_token ::kelvane::__private::PhantomData<#ty>,
+                #vis #ident #colon_token #krate::__private::PhantomData<#ty>,
             });
             body.extend(quote! {
-                #ident #colon_token _kelvane::__private::Pin::new_unchecked(#binding),
+                #ident #colon_token #krate::__private::Pin::new_unchecked(#binding),
             });
             own_body_fields.extend(quote! {
-                #ident #colon_token _kelvane::__private::PhantomData,
+                #ident #colon_token #krate::__private::PhantomData,
             });
             cx.pinned_field_types.push(ty);
             pinned_bindings.push(binding);
@@ -74,7 +75,7 @@ pub(super) fn visit_fields<'a>(
             own_fields.extend(quote!(#vis #ident #colon_token #ty,));
             body.extend(quote!(#binding,));
             own_body_fields.extend(quote! {
-                #ident #colon_token _kelvane::__private::ptr::read(#binding),
+                #ident #colon_token #krate::__private::ptr::read(#binding),
             });
         }
     }
@@ -117,6 +118,7 @@ pub(super) fn proj_own_body(
     pinned_bindings: &[Ident],
 ) -> TokenStream {
     let own_name = &cx.projection.own_name;
+    let krate = &cx.krate;
     let target = match variant {
         Some(variant) => quote!(#own_name::#variant),
         None => quote!(#own_name),
@@ -125,7 +127,7 @@ pub(super) fn proj_own_body(
     quote! {
         let __result = #target #fields;
         {
-            #(let __guard = _kelvane::__private::UnsafeDropInPlaceGuard::new(#guards);)*
+            #(let __guard = #krate::__private::UnsafeDropInPlaceGuard::new(#guards);)*
         }
         __result
     }

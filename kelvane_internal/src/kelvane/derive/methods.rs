@@ -15,6 +15,7 @@ pub(super) fn make_proj_impl(
     let projection = &cx.projection;
     let vis = &projection.visibility;
     let lifetime = &projection.lifetime;
+    let krate = &cx.krate;
     let orig_ident = cx.item.name;
     let mut_name = &projection.mut_name;
     let ref_name = &projection.ref_name;
@@ -28,7 +29,7 @@ pub(super) fn make_proj_impl(
             #[allow(dead_code)]
             #[inline]
             #vis fn project<#lifetime>(
-                self: _kelvane::__private::Pin<&#lifetime mut Self>,
+                self: #krate::__private::Pin<&#lifetime mut Self>,
             ) -> #mut_name #proj_ty_generics {
                 unsafe { #mut_body }
             }
@@ -39,7 +40,7 @@ pub(super) fn make_proj_impl(
             #[allow(dead_code)]
             #[inline]
             #vis fn project_ref<#lifetime>(
-                self: _kelvane::__private::Pin<&#lifetime Self>,
+                self: #krate::__private::Pin<&#lifetime Self>,
             ) -> #ref_name #proj_ty_generics {
                 unsafe { #ref_body }
             }
@@ -50,9 +51,10 @@ pub(super) fn make_proj_impl(
         .span()
         .filter(|_| is_struct || cx.project_replace.ident().is_some())
         .map(|span| {
+            let krate_at_span = cx.krate_at(span);
             let signature = quote_spanned! { span =>
                 fn project_replace(
-                    self: _kelvane::__private::Pin<&mut Self>,
+                    self: #krate_at_span::__private::Pin<&mut Self>,
                     __replacement: Self,
                 ) ->
             };
@@ -62,7 +64,7 @@ pub(super) fn make_proj_impl(
                 #vis #signature #own_name #ty_generics {
                     unsafe {
                         let __self_ptr: *mut Self = self.get_unchecked_mut();
-                        let __guard = _kelvane::__private::UnsafeOverwriteGuard::new(
+                        let __guard = #krate::__private::UnsafeOverwriteGuard::new(
                             __self_ptr,
                             __replacement,
                         );

@@ -36,7 +36,8 @@ pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
                 fields,
                 ..
             } = item;
-            let mut cx = Context::new(attrs, vis, ident, generics, TypeKind::Struct)?;
+            let field_types = fields.iter().map(|field| &field.ty);
+            let mut cx = Context::new(attrs, vis, ident, generics, field_types, TypeKind::Struct)?;
             parse_struct(&mut cx, fields, &mut generate)?;
             Ok(generate.into_tokens(&cx))
         }
@@ -52,7 +53,11 @@ pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
                 variants,
                 ..
             } = item;
-            let mut cx = Context::new(attrs, vis, ident, generics, TypeKind::Enum)?;
+            let field_types = variants
+                .iter()
+                .flat_map(|variant| &variant.fields)
+                .map(|field| &field.ty);
+            let mut cx = Context::new(attrs, vis, ident, generics, field_types, TypeKind::Enum)?;
             parse_enum(&mut cx, *brace_token, variants, &mut generate)?;
             Ok(generate.into_tokens(&cx))
         }

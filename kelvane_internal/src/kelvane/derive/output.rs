@@ -1,4 +1,4 @@
-//! The derive's output: the exposed items, then one anonymous block with everything else, and the lint allowances.
+//! The derive's output: the projection types, then one anonymous block with the impls, and the lint allowances.
 
 use proc_macro2::{Delimiter, Group, TokenStream};
 use quote::quote;
@@ -10,37 +10,39 @@ use super::unpin::make_unpin_impl;
 /// The generated items of one derive call, collected until assembly.
 #[derive(Default)]
 pub(super) struct GenerateTokens {
-    /// Items user code can name, emitted before the anonymous block.
-    exposed: TokenStream,
-    /// Items only generated code needs, emitted inside the anonymous block.
-    scoped: TokenStream,
+    /// The projection types, emitted beside the item, where a clash with a
+    /// user's item of the same name is a duplicate definition.
+    types: TokenStream,
+    /// The impls, emitted inside the anonymous block.
+    impls: TokenStream,
 }
 
 impl GenerateTokens {
-    /// Appends `tokens` to the exposed part when `exposed` is true, else to the scoped part.
-    pub(super) fn extend(&mut self, exposed: bool, tokens: TokenStream) {
-        if exposed {
-            self.exposed.extend(tokens);
-        } else {
-            self.scoped.extend(tokens);
-        }
+    /// Appends a projection type.
+    pub(super) fn add_type(&mut self, tokens: TokenStream) {
+        self.types.extend(tokens);
     }
 
-    /// The derive's whole output, with the Unpin and Drop items at the end of the block.
+    /// Appends an impl.
+    pub(super) fn add_impl(&mut self, tokens: TokenStream) {
+        self.impls.extend(tokens);
+    }
+
+    /// The derive's whole output: the exposed items, then one anonymous block with the impls.
+    ///
+    /// The block declares no name of its own, so that the user's tokens inside
+    /// it resolve exactly as they do on the item; it only scopes the lint
+    /// allowances of the impls.
     pub(super) fn into_tokens(self, cx: &Context<'_>) -> TokenStream {
         let Self {
-            mut exposed,
-            scoped,
+            mut types,
+            mut impls,
         } = self;
         // The parts are moved into the block: interpolating them would copy every token.
-        let mut block = quote! {
-            #[allow(unused_extern_crates)]
-            extern crate kelvane as _kelvane;
-        };
-        block.extend([scoped, make_unpin_impl(cx), make_drop_impl(cx)]);
-        let block = Group::new(Delimiter::Brace, block);
+        impls.extend([make_unpin_impl(cx), make_drop_impl(cx)]);
+        let block = Group::new(Delimiter::Brace, impls);
         let global_lints = global_allowed_lints();
-        exposed.extend(quote! {
+        types.extend(quote! {
             #[allow(
                 unused_qualifications,
                 #global_lints
@@ -53,7 +55,7 @@ impl GenerateTokens {
             )]
             const _: () = #block;
         });
-        exposed
+        types
     }
 }
 
@@ -76,17 +78,28 @@ fn global_allowed_lints() -> TokenStream {
     }
 }
 
-/// The allowance attributes of the mutable, shared and owned projection types.
-pub(super) fn proj_allowed_lints(cx: &Context<'_>) -> (TokenStream, TokenStream, TokenStream) {
-    let global_if = |exposed: bool| exposed.then(global_allowed_lints);
-    let global_mut = global_if(cx.has_project);
-    let global_ref = global_if(cx.has_project_ref);
-    let global_own = global_if(cx.project_replace.ident().is_some());
+/// The attributes of the mutable, shared and owned projection types: lint allowances,
+/// and `#[doc(hidden)]` on a type the user did not name.
+pub(super) fn proj_attrs(cx: &Context<'_>) -> (TokenStream, TokenStream, TokenStream) {
+    let global_lints = global_allowed_lints();
+    let hidden_if = |named: bool| (!named).then(|| quote!(#[doc(hidden)]));
+    let hidden_mut = hidden_if(cx.has_project);
+    let hidden_ref = hidden_if(cx.has_project_ref);
+    let hidden_own = hidden_if(cx.project_replace.ident().is_some());
     let enum_lints = (cx.type_kind == TypeKind::Enum)
         .then(|| quote!(variant_size_differences, clippy::large_enum_variant,));
     (
-        quote!(#[allow(dead_code, #global_mut clippy::missing_docs_in_private_items, clippy::mut_mut)]),
-        quote!(#[allow(dead_code, #global_ref clippy::missing_docs_in_private_items, clippy::ref_option_ref)]),
-        quote!(#[allow(dead_code, #global_own #enum_lints clippy::missing_docs_in_private_items)]),
+        quote! {
+            #[allow(dead_code, #global_lints clippy::missing_docs_in_private_items, clippy::mut_mut)]
+            #hidden_mut
+        },
+        quote! {
+            #[allow(dead_code, #global_lints clippy::missing_docs_in_private_items, clippy::ref_option_ref)]
+            #hidden_ref
+        },
+        quote! {
+            #[allow(dead_code, #global_lints #enum_lints clippy::missing_docs_in_private_items)]
+            #hidden_own
+        },
     )
 }

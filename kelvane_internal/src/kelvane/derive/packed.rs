@@ -1,26 +1,26 @@
-//! The packed-layout guard: rejects `repr(packed)` and emits a check that fails to compile on a packed struct.
+//! The packed-layout guard: rejects `packed` in the item's `repr` attributes.
+//!
+//! The projection methods of a struct destructure it by reference, which does
+//! not compile for a field that a packed layout may leave unaligned; that
+//! catches a packed layout this scan cannot see.
 
-use proc_macro2::TokenStream;
-use quote::quote;
+use syn::ext::IdentExt;
 use syn::punctuated::Punctuated;
-use syn::{Error, Fields, Index, Member, Meta, Result, Token};
+use syn::{Error, Fields, Meta, Path, Result, Token};
 
 use super::context::ItemParts;
 
-/// Fails on `packed` in a `repr` attribute; for a struct, returns the never-called check function.
-pub(super) fn ensure_not_packed(
-    item: &ItemParts<'_>,
-    fields: Option<&Fields>,
-) -> Result<TokenStream> {
+/// Fails on `packed` in a `repr` attribute; `fields` is `None` for an enum.
+pub(super) fn ensure_not_packed(item: &ItemParts<'_>, fields: Option<&Fields>) -> Result<()> {
     for attr in item.attributes {
         let Meta::List(list) = &attr.meta else {
             continue;
         };
-        if !list.path.is_ident("repr") {
+        if !is_plain(&list.path, "repr") {
             continue;
         }
         let metas = list.parse_args_with(Punctuated::<Meta, Token![,]>::parse_terminated)?;
-        if let Some(packed) = metas.iter().find(|meta| meta.path().is_ident("packed")) {
+        if let Some(packed) = metas.iter().find(|meta| is_plain(meta.path(), "packed")) {
             let message = match (fields, packed) {
                 (None, _) => "#[repr(packed)] attribute should be applied to a struct or union",
                 (Some(_), Meta::NameValue(_)) => {
@@ -33,23 +33,11 @@ pub(super) fn ensure_not_packed(
             return Err(Error::new_spanned(packed, message));
         }
     }
+    Ok(())
+}
 
-    let Some(fields) = fields else {
-        return Ok(TokenStream::new());
-    };
-    let accesses = fields.iter().enumerate().map(|(index, field)| {
-        let member = match &field.ident {
-            Some(ident) => Member::Named(ident.clone()),
-            None => Member::Unnamed(Index::from(index)),
-        };
-        quote!(let _ = &this.#member;)
-    });
-    let ident = item.name;
-    let (impl_generics, ty_generics, where_clause) = item.generics.split_for_impl();
-    Ok(quote! {
-        #[forbid(unaligned_references, safe_packed_borrows)]
-        fn __assert_not_repr_packed #impl_generics (this: &#ident #ty_generics) #where_clause {
-            #(#accesses)*
-        }
-    })
+/// Whether `path` is the single identifier `name`, written plain or raw as the compiler
+/// reads both (`r#repr` is `repr`).
+fn is_plain(path: &Path, name: &str) -> bool {
+    path.get_ident().is_some_and(|ident| ident.unraw() == name)
 }

@@ -7,7 +7,7 @@ use syn::{Error, Fields, Generics, Ident, Result, WhereClause};
 use super::context::Context;
 use super::fields::{field_list, visit_fields, ProjectedFields};
 use super::methods::make_proj_impl;
-use super::output::{proj_allowed_lints, GenerateTokens};
+use super::output::{proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
 
 /// Generates the projections of a struct with `fields` into `generate`.
@@ -16,7 +16,7 @@ pub(super) fn parse_struct<'a>(
     fields: &'a Fields,
     generate: &mut GenerateTokens,
 ) -> Result<()> {
-    let packed_check = ensure_not_packed(&cx.item, Some(fields))?;
+    ensure_not_packed(&cx.item, Some(fields))?;
     validate_struct(cx.item.name, fields)?;
 
     let (fields_list, delim) =
@@ -31,7 +31,7 @@ pub(super) fn parse_struct<'a>(
         own_fields,
     } = visit_fields(cx, None, fields_list, delim)?;
 
-    let (mut_attrs, ref_attrs, own_attrs) = proj_allowed_lints(cx);
+    let (mut_attrs, ref_attrs, own_attrs) = proj_attrs(cx);
     let projection = &cx.projection;
     let proj_generics = &projection.generics;
     let proj_where = Some(&projection.where_clause);
@@ -50,37 +50,28 @@ pub(super) fn parse_struct<'a>(
         }
     };
 
-    generate.extend(
-        cx.has_project,
-        struct_item(
-            mut_attrs,
-            &projection.mut_name,
-            proj_generics,
-            proj_where,
-            mut_fields,
-        ),
-    );
-    generate.extend(
-        cx.has_project_ref,
-        struct_item(
-            ref_attrs,
-            &projection.ref_name,
-            proj_generics,
-            proj_where,
-            ref_fields,
-        ),
-    );
+    generate.add_type(struct_item(
+        mut_attrs,
+        &projection.mut_name,
+        proj_generics,
+        proj_where,
+        mut_fields,
+    ));
+    generate.add_type(struct_item(
+        ref_attrs,
+        &projection.ref_name,
+        proj_generics,
+        proj_where,
+        ref_fields,
+    ));
     if cx.project_replace.span().is_some() {
-        generate.extend(
-            cx.project_replace.ident().is_some(),
-            struct_item(
-                own_attrs,
-                &projection.own_name,
-                orig_generics,
-                orig_where,
-                own_fields,
-            ),
-        );
+        generate.add_type(struct_item(
+            own_attrs,
+            &projection.own_name,
+            orig_generics,
+            orig_where,
+            own_fields,
+        ));
     }
 
     let mut_name = &projection.mut_name;
@@ -97,8 +88,10 @@ pub(super) fn parse_struct<'a>(
         let Self #pattern = &mut *__self_ptr;
         #own_body
     };
-    generate.extend(false, make_proj_impl(cx, &mut_body, &ref_body, &own_body));
-    generate.extend(false, packed_check);
+    // Destructuring by reference doubles as the check against a packed layout
+    // that the attribute scan missed: a reference to a field that a packed
+    // layout may leave unaligned does not compile.
+    generate.add_impl(make_proj_impl(cx, &mut_body, &ref_body, &own_body));
     Ok(())
 }
 
