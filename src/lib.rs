@@ -97,6 +97,8 @@
 #![no_std]
 #![warn(missing_docs)]
 
+use core::marker::{PhantomData, PhantomPinned};
+
 #[doc(inline)]
 pub use kelvane_internal::{kelvane, pinned_drop};
 
@@ -147,6 +149,48 @@ struct ReadmeDoctests;
 /// as in the example; that freedom is what the trait is for.
 pub unsafe trait UnsafeUnpin {}
 
+/// The bound that the generated `Unpin` impl of a type puts on each of its pinned field types:
+/// `PinnedField<'a, T>` is `Unpin` exactly when `T` is.
+///
+/// Compiler errors name it, so it is defined here rather than in `__private`: an unmet bound
+/// reads "within `kelvane::PinnedField<'_, T>`, the trait `Unpin` is not implemented for ...".
+/// The lifetime parameter keeps a bound on a concrete field type from being judged where the
+/// impl is written. Because the type belongs to this crate, the user's crate can never prove
+/// such a bound false, so its coherence check cannot conclude that the generated impl does not
+/// apply to some instantiation and accept a conflicting hand-written one.
+#[doc(hidden)]
+pub struct PinnedField<'a, T: ?Sized>(PhantomData<&'a ()>, T);
+
+/// The bound of the `Unpin` impl of a `#[kelvane(!Unpin)]` type, which never holds; like
+/// [`PinnedField`], the user's crate cannot prove it false.
+#[doc(hidden)]
+pub struct NeverUnpin<'a>(PhantomData<&'a ()>, PhantomPinned);
+
+/// Implemented for every type that has a `Drop` impl, and by the generated code for every
+/// projected type without `PinnedDrop`, so that a user's `impl Drop` for such a type makes the
+/// two impls conflict; compiler errors name it, hence the name.
+#[doc(hidden)]
+pub trait UsePinnedDropInsteadOfDrop {
+    /// Defined by both impls, so that an impl that specializes the other one fails to compile
+    /// under `#![feature(specialization)]` instead of being accepted.
+    const NOT_SPECIALIZED: ();
+}
+
+#[allow(drop_bounds)]
+impl<T: ?Sized + Drop> UsePinnedDropInsteadOfDrop for T {
+    const NOT_SPECIALIZED: () = ();
+}
+
+/// Implemented by the generated code for every `#[kelvane(PinnedDrop)]` type, and required of
+/// every `#[pinned_drop]` impl, which would never run for any other type.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has a `#[pinned_drop]` impl but is not declared `#[kelvane(PinnedDrop)]`",
+    label = "this drop routine runs only for a type declared `#[kelvane(PinnedDrop)]`",
+    note = "declare `{Self}` with `#[kelvane(PinnedDrop)]`, or remove this impl"
+)]
+pub trait HasPinnedDropArgument {}
+
 /// Items that generated code names; not a public API.
 #[doc(hidden)]
 pub mod __private {
@@ -159,6 +203,8 @@ pub mod __private {
 
     pub use kelvane_internal::__KelvaneInternalDerive;
 
+    pub use super::{HasPinnedDropArgument, NeverUnpin, PinnedField, UsePinnedDropInsteadOfDrop};
+
     use super::UnsafeUnpin;
 
     /// The drop routine of a `#[kelvane(PinnedDrop)]` type, written with `#[pinned_drop]`.
@@ -170,7 +216,7 @@ pub mod __private {
         label = "this argument asks for a `#[pinned_drop] impl PinnedDrop for {Self}`",
         note = "write `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}`, or remove the argument"
     )]
-    pub trait PinnedDrop {
+    pub trait PinnedDrop: HasPinnedDropArgument {
         /// Runs when the value is dropped, with the value still pinned.
         ///
         /// # Safety
@@ -179,13 +225,9 @@ pub mod __private {
         unsafe fn drop(self: Pin<&mut Self>);
     }
 
-    /// The type in the where clauses of the generated `Unpin` impls: `Wrapper<'a, T>` is
-    /// `Unpin` exactly when `T` is.
-    ///
-    /// The lifetime parameter keeps a bound on a concrete type from being judged where the
-    /// impl is written. Because the type belongs to this crate, the user's crate can never
-    /// prove such a bound false, so its coherence check cannot conclude that a generated impl
-    /// does not apply and accept a conflicting hand-written one.
+    /// The type in the where clause of the `Unpin` impl of a `#[kelvane(UnsafeUnpin)]` type:
+    /// `Wrapper<'a, T>` is `UnsafeUnpin` exactly when `T` is; like `PinnedField`, the user's
+    /// crate cannot prove that bound false.
     pub struct Wrapper<'a, T: ?Sized>(PhantomData<&'a ()>, T);
 
     // SAFETY: a `Wrapper<T>` is only ever named in where clauses and is never
@@ -216,20 +258,6 @@ pub mod __private {
     // SAFETY: this is the one impl, and it holds exactly when `T: UnsafeUnpin`.
     #[diagnostic::do_not_recommend]
     unsafe impl<T: ?Sized + UnsafeUnpin> UnsafeUnpinApplies<T> for Wrapper<'_, T> {}
-
-    /// Implemented for every type that has a `Drop` impl, and by generated code for every
-    /// projected type without `PinnedDrop`, so that a user's `impl Drop` for such a type makes
-    /// the two impls conflict.
-    pub trait MustNotImplDrop {
-        /// Defined by both impls, so that an impl that specializes the other one fails to
-        /// compile under `#![feature(specialization)]` instead of being accepted.
-        const NOT_SPECIALIZED: ();
-    }
-
-    #[allow(drop_bounds)]
-    impl<T: ?Sized + Drop> MustNotImplDrop for T {
-        const NOT_SPECIALIZED: () = ();
-    }
 
     /// Drops its target in place when it is dropped.
     pub struct UnsafeDropInPlaceGuard<T: ?Sized>(*mut T);

@@ -13,4 +13,12 @@ impl<T> PinnedDrop for Struct<T> {
     fn drop(self: Pin<&mut Self>) {}
 }
 
+// Without `#[kelvane]` nothing would ever run the routine.
+struct Plain;
+
+#[pinned_drop]
+impl PinnedDrop for Plain {
+    fn drop(self: Pin<&mut Self>) {}
+}
+
 fn main() {}

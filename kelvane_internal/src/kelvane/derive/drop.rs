@@ -1,7 +1,7 @@
 //! The `Drop` items: a guard against a plain `Drop` impl, or the `Drop` impl that calls the pinned drop routine.
 
 use proc_macro2::{Span, TokenStream};
-use quote::{quote, quote_spanned};
+use quote::quote_spanned;
 use syn::Token;
 
 use super::context::Context;
@@ -14,7 +14,8 @@ pub(super) fn make_drop_impl(cx: &Context<'_>) -> TokenStream {
     }
 }
 
-/// The `Drop` impl that hands a pinned `self` to the user's `PinnedDrop::drop`.
+/// The `Drop` impl that hands a pinned `self` to the user's `PinnedDrop::drop`, and the marker
+/// that lets the `#[pinned_drop]` impl exist.
 fn pinned_drop_impl(cx: &Context<'_>, span: Span) -> TokenStream {
     let krate = cx.krate_at(span);
     let orig_ident = cx.item.name;
@@ -30,21 +31,27 @@ fn pinned_drop_impl(cx: &Context<'_>, span: Span) -> TokenStream {
                 }
             }
         }
+        #[doc(hidden)]
+        impl #impl_generics #krate::__private::HasPinnedDropArgument
+            for #orig_ident #ty_generics #where_clause {}
     }
 }
 
-/// The guard impl that a user's `impl Drop` makes overlap, and an empty `PinnedDrop` impl.
+/// The impl that a user's `impl Drop` makes overlap with the runtime crate's impl for every
+/// type with a `Drop` impl.
+///
+/// It is written at the item's name, so that the conflict is reported there.
 fn drop_guard(cx: &Context<'_>) -> TokenStream {
-    let krate = &cx.krate;
     let orig_ident = cx.item.name;
+    let span = orig_ident.span();
+    let krate = cx.krate_at(span);
     let (impl_generics, ty_generics, where_clause) = cx.item.generics.split_for_impl();
-    quote! {
-        impl #impl_generics #krate::__private::MustNotImplDrop for #orig_ident #ty_generics #where_clause {
-            const NOT_SPECIALIZED: () = ();
-        }
+    quote_spanned! { span =>
         #[doc(hidden)]
-        impl #impl_generics #krate::__private::PinnedDrop for #orig_ident #ty_generics #where_clause {
-            unsafe fn drop(self: #krate::__private::Pin<&mut Self>) {}
+        impl #impl_generics #krate::__private::UsePinnedDropInsteadOfDrop
+            for #orig_ident #ty_generics #where_clause
+        {
+            const NOT_SPECIALIZED: () = ();
         }
     }
 }

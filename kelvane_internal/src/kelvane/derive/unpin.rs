@@ -4,6 +4,7 @@ use std::collections::HashSet;
 
 use proc_macro2::{Span, TokenStream};
 use quote::{quote, quote_spanned, ToTokens};
+use syn::spanned::Spanned;
 use syn::Token;
 
 use super::super::args::UnpinMode;
@@ -23,10 +24,9 @@ pub(super) fn make_unpin_impl(cx: &Context<'_>) -> TokenStream {
 ///
 /// The bounds stand on impls of the item itself, so every token of a field
 /// type, `Self` included, means what it means in the item. Each type sits in
-/// the runtime crate's `Wrapper`, which the user's crate cannot prove
+/// the runtime crate's `PinnedField`, which the user's crate cannot prove
 /// `!Unpin`, so that a hand-written `Unpin` impl always conflicts.
 fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
-    let krate = &cx.krate;
     let orig_ident = cx.item.name;
     let lifetime = &cx.projection.lifetime;
     let generics = cx.item.generics;
@@ -37,8 +37,11 @@ fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
         .iter()
         .filter(|ty| seen.insert(ty.to_token_stream().to_string()))
         .map(|ty| {
-            quote! {
-                #krate::__private::Wrapper<#lifetime, #ty>: #krate::__private::Unpin
+            // At the field type, so that an unmet bound is reported at the field.
+            let span = ty.span();
+            let krate = cx.krate_at(span);
+            quote_spanned! { span =>
+                #krate::__private::PinnedField<#lifetime, #ty>: #krate::__private::Unpin
             }
         })
         .collect();
@@ -53,10 +56,14 @@ fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
             .into_token_stream()
     };
     let full_where = extend_where_clause(generics.where_clause.as_ref(), &predicates);
-    quote! {
+    // At the item's name, so that errors about the impls are reported there.
+    let span = orig_ident.span();
+    let krate = cx.krate_at(span);
+    let unsafe_token = <Token![unsafe]>::default();
+    quote_spanned! { span =>
         impl #impl_generics #krate::__private::Unpin for #orig_ident #ty_generics #full_where {}
         #[doc(hidden)]
-        unsafe impl #impl_generics #krate::UnsafeUnpin for #orig_ident #ty_generics #full_where {}
+        #unsafe_token impl #impl_generics #krate::UnsafeUnpin for #orig_ident #ty_generics #full_where {}
     }
 }
 
@@ -74,14 +81,11 @@ fn user_unsafe_unpin(cx: &Context<'_>, span: Span) -> TokenStream {
     }
 }
 
-/// Never `Unpin`: the impl's bound on `PhantomPinned` never holds.
+/// Never `Unpin`: the impl's bound never holds.
 fn never_unpin(cx: &Context<'_>, span: Span) -> TokenStream {
     let krate = &cx.krate;
     let lifetime = &cx.projection.lifetime;
-    let predicate = quote! {
-        #krate::__private::Wrapper<#lifetime, #krate::__private::PhantomPinned>:
-            #krate::__private::Unpin
-    };
+    let predicate = quote!(#krate::__private::NeverUnpin<#lifetime>: #krate::__private::Unpin);
     let (impl_generics, ty_generics, mode_where) = mode_impl_parts(cx, predicate);
     let krate = cx.krate_at(span);
     let orig_ident = cx.item.name;
