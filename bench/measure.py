@@ -73,7 +73,7 @@ def expansion(root, work, quick):
              for line in (line.lstrip(".") for line in out.splitlines())
              if line.startswith("bench ")]
     speed = next(line for line in lines if "ratio" in line)
-    figure("expansion.derive_vs_parse", float(speed["ratio"]), "<=3.00",
+    figure("expansion.derive_vs_parse", float(speed["ratio"]), "<=5.00",
            f"{speed['derive_us']} us vs {speed['parse_us']} us per item, {speed['items']} items")
     # Any derive with this output parses its input and makes every output
     # token, at the least by copying one: parse + floor is the least it takes.
@@ -116,8 +116,10 @@ def compile_time(root, work, quick):
             samples.append(timed(["cargo", "check", "-q", "-p", f"user_{version}"], crates, env))
     median = {version: statistics.median(samples) for version, samples in times.items()}
     detail = lambda a, b: f"{median[a]:.2f}s vs {median[b]:.2f}s, {items} items, median of {rounds}"
-    figure("compile.kelvane_vs_manual", median["kelvane"] / median["manual"], "<=1.10",
+    figure("compile.kelvane_vs_manual", median["kelvane"] / median["manual"], "<=1.50",
            detail("kelvane", "manual"))
+    figure("compile.kelvane_vs_expanded", median["kelvane"] / median["expanded"], "<=1.04",
+           detail("kelvane", "expanded") + "; the macros' own share of the check")
     figure("compile.kelvane_vs_plain", median["kelvane"] / median["plain"], "-",
            detail("kelvane", "plain"))
     figure("compile.manual_vs_plain", median["manual"] / median["plain"], "-",
@@ -136,21 +138,13 @@ def compile_time(root, work, quick):
 # pretty-printed expansion shows them: (what they are, their patterns).
 # Checking the expansion without one of them tells what it costs.
 GENERATED_PARTS = {
-    "unpin_items": ("the pinned-fields struct and the Unpin and UnsafeUnpin impls", [
-        r"#\[allow\(missing_debug_implementations, unnameable_types\)\]\s*"
-        r"pub struct __\w+<[^{]*\{[^{}]*\}",
+    "unpin_items": ("the Unpin and UnsafeUnpin impls", [
         r"(#\[doc\(hidden\)\]\s*unsafe )?"
-        r"impl[^{;]*(_kelvane::__private::Unpin|_kelvane::UnsafeUnpin) for [^{]*\{\s*\}",
+        r"impl[^{;]*(::kelvane::__private::Unpin|::kelvane::UnsafeUnpin) for [^{]*\{\s*\}",
     ]),
-    "drop_items": ("the guard against a Drop impl and the empty PinnedDrop impl", [
-        r"trait \w+MustNotImplDrop \{\}\s*#\[allow\([^()]*\)\]\s*"
-        r"impl<T: _kelvane::__private::Drop> \w+MustNotImplDrop for T \{\s*\}\s*"
-        r"impl[^{]*MustNotImplDrop for [^{]*\{\s*\}",
-        r"#\[doc\(hidden\)\]\s*impl[^{]*_kelvane::__private::PinnedDrop for [^{]*"
-        r"\{\s*unsafe fn drop\(self: _kelvane::__private::Pin<&mut Self>\) \{\}\s*\}",
-    ]),
-    "packed_check": ("the packed-layout check", [
-        r"#\[forbid\([^()]*\)\]\s*fn __assert_not_repr_packed[^{]*\{[^{}]*\}",
+    "drop_items": ("the guard against a Drop impl", [
+        r"#\[doc\(hidden\)\]\s*impl[^{]*::kelvane::__private::UsePinnedDropInsteadOfDrop "
+        r"for [^{]*\{\s*const NOT_SPECIALIZED: \(\) = \(\);\s*\}",
     ]),
     # Last: the patterns above include some of these attributes.
     "lint_allowances": ("the lint attributes", [

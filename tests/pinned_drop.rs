@@ -187,8 +187,10 @@ impl Plain {
 #[pinned_drop]
 impl PinnedDrop for Plain {
     fn drop(self: Pin<&mut Self>) {
+        // A binding of the user's own does not take the place of the receiver.
+        let __self = 0_u8;
         let Self { value } = &*self;
-        let read = || self.value + *value;
+        let read = || self.value + *value + __self;
         log(&format!("{} {}", Self::NAME, read()));
         assert_eq!(self.value, 5, "{} saw {}", Self::NAME, self.value);
         // A `self::` path in macro tokens names the module, not the receiver.

@@ -39,6 +39,46 @@ impl<'log> Four<'log> {
     }
 }
 
+/// Fields named like the locals of the generated methods, which they must not disturb.
+#[kelvane(project_replace)]
+struct Shadowing<'log> {
+    #[pin]
+    __guard: Noisy<'log>,
+    #[pin]
+    __result: Noisy<'log>,
+    __self_ptr: Noisy<'log>,
+    __replacement: Noisy<'log>,
+}
+
+impl<'log> Shadowing<'log> {
+    fn new(log: &'log Log, names: [&'static str; 4]) -> Self {
+        let [__guard, __result, __self_ptr, __replacement] =
+            names.map(|name| Noisy::new(log, name));
+        Self {
+            __guard,
+            __result,
+            __self_ptr,
+            __replacement,
+        }
+    }
+}
+
+#[test]
+fn fields_named_like_the_generated_locals() {
+    let log = Log::default();
+    let mut value = pin!(Shadowing::new(&log, ["a", "b", "c", "d"]));
+    let owned = value
+        .as_mut()
+        .project_replace(Shadowing::new(&log, ["a2", "b2", "c2", "d2"]));
+    assert_eq!(log.names(), ["a", "b"]);
+    assert_eq!(
+        (owned.__self_ptr.name, owned.__replacement.name),
+        ("c", "d")
+    );
+    let this = value.as_ref().project_ref();
+    assert_eq!((this.__guard.name, this.__result.name), ("a2", "b2"));
+}
+
 #[test]
 fn a_struct_moves_unpinned_fields_out_and_drops_pinned_ones_in_place() {
     let log = Log::default();

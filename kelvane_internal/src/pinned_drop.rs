@@ -10,7 +10,7 @@ use syn::{
     ReturnType, Signature, Stmt, Token, Type, TypePath,
 };
 
-use crate::utils::{ReplaceReceiver, SliceExt};
+use crate::utils::{receiver_ident, ReplaceReceiver, SliceExt};
 
 const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&mut Self>`";
 
@@ -229,7 +229,7 @@ fn self_arg(receiver: &Receiver) -> FnArg {
             attrs: Vec::new(),
             by_ref: None,
             mutability: receiver.mutability,
-            ident: Ident::new("__self", receiver.self_token.span),
+            ident: receiver_ident(receiver.self_token.span),
             subpat: None,
         })),
         colon_token: <Token![:]>::default(),

@@ -1,11 +1,12 @@
 //! The projection lifetime, the generics that carry it, and the visibility of generated items.
 
+use proc_macro2::{Spacing, TokenStream, TokenTree};
 use syn::ext::IdentExt;
 use syn::punctuated::{Pair, Punctuated};
 use syn::visit::{self, Visit};
 use syn::{
     token, AngleBracketedGenericArguments, GenericArgument, GenericParam, Generics, Ident,
-    Lifetime, LifetimeParam, PathArguments, PathSegment, PredicateType, Token, Type,
+    Lifetime, LifetimeParam, Macro, PathArguments, PathSegment, PredicateType, Token, Type,
     TypeParamBound, TypePath, VisRestricted, Visibility, WherePredicate,
 };
 
@@ -27,6 +28,12 @@ pub(crate) fn determine_lifetime_name<'a>(
             self.0.push(format!("'{}", param.lifetime.ident.unraw()));
             visit::visit_lifetime_param(self, param);
         }
+
+        // A binder in a macro's tokens may end up in the type: every lifetime in
+        // them counts. (What the macro's own definition declares stays unseen.)
+        fn visit_macro(&mut self, mac: &Macro) {
+            collect_token_lifetimes(mac.tokens.clone(), &mut self.0);
+        }
     }
 
     let mut collector = CollectLifetimes(Vec::new());
@@ -40,6 +47,24 @@ pub(crate) fn determine_lifetime_name<'a>(
         .any(|declared| declared.starts_with(lifetime_name.as_str()))
     {
         lifetime_name.push('_');
+    }
+}
+
+/// Records every lifetime in `tokens`, groups included: an apostrophe joined to an identifier.
+fn collect_token_lifetimes(tokens: TokenStream, found: &mut Vec<String>) {
+    let mut after_apostrophe = false;
+    for token in tokens {
+        match &token {
+            TokenTree::Ident(ident) if after_apostrophe => {
+                found.push(format!("'{}", ident.unraw()))
+            }
+            TokenTree::Group(group) => collect_token_lifetimes(group.stream(), found),
+            TokenTree::Ident(_) | TokenTree::Punct(_) | TokenTree::Literal(_) => {}
+        }
+        after_apostrophe = matches!(
+            &token,
+            TokenTree::Punct(punct) if punct.as_char() == '\'' && punct.spacing() == Spacing::Joint
+        );
     }
 }
 
@@ -185,6 +210,8 @@ mod tests {
                 "'pin__",
             ),
             ("struct S<'a>(&'a u8, &'pin u8);", "'pin"),
+            ("struct S(m!(for<'pin> fn(&'pin u8)));", "'pin_"),
+            ("struct S { f: Vec<m![{ 'pin_x }]> }", "'pin__"),
         ];
         for (source, expected) in cases {
             let item = item(source);

@@ -4,15 +4,16 @@ mod generics;
 mod receiver;
 
 pub(crate) use self::generics::{
-    determine_lifetime_name, determine_visibility, insert_lifetime_and_bound, item_type,
+    determine_lifetime_name, determine_visibility, insert_lifetime, insert_lifetime_and_bound,
+    item_type,
 };
-pub(crate) use self::receiver::ReplaceReceiver;
+pub(crate) use self::receiver::{receiver_ident, ReplaceReceiver};
 
 use proc_macro2::{Span, TokenStream};
 use quote::quote;
 use syn::parse::ParseBuffer;
 use syn::punctuated::Punctuated;
-use syn::{Attribute, Error, Meta, Result, Token, WhereClause};
+use syn::{Attribute, Error, Ident, Meta, Result, Token, WhereClause};
 
 /// Lookup of an attribute by its name, a path that is exactly one identifier.
 pub(crate) trait SliceExt {
@@ -65,6 +66,14 @@ pub(crate) fn parenthesized<'a>(input: &ParseBuffer<'a>) -> Result<ParseBuffer<'
     let content;
     syn::parenthesized!(content in input);
     Ok(content)
+}
+
+/// A local variable or parameter of generated code, named `name`.
+///
+/// It has the hygiene of a macro's own local: no identifier of the user's
+/// resolves to it, and it shadows none, whatever the user's fields are called.
+pub(crate) fn local(name: &str) -> Ident {
+    Ident::new(name, Span::mixed_site())
 }
 
 /// The span from `first` to `last` where the compiler can join them, else `first`.

@@ -1,14 +1,16 @@
 //! Rewriting of `Self` into a concrete type and of the receiver `self` into `__self`.
 
+use std::borrow::Cow;
 use std::mem;
 
 use proc_macro2::{Group, Spacing, Span, TokenStream, TokenTree};
 use quote::{quote_spanned, ToTokens};
 use syn::parse::Parse;
+use syn::visit::Visit;
 use syn::visit_mut::{self, VisitMut};
 use syn::{
-    ExprPath, ExprStruct, Ident, Item, Macro, PatStruct, PatTupleStruct, Path, PathArguments,
-    QSelf, Token, Type, TypePath, Visibility,
+    ExprPath, ExprStruct, Generics, Ident, Item, Macro, PatStruct, PatTupleStruct, Path,
+    PathArguments, QSelf, Token, Type, TypePath, Visibility,
 };
 
 /// A copy of `node` whose top-level tokens carry `span`.
@@ -28,28 +30,77 @@ fn respan_tokens(tokens: TokenStream, span: Span) -> TokenStream {
         .collect()
 }
 
-/// Turns the identifier `self` into `__self` (keeping its span); returns whether it did.
-pub(crate) fn prepend_underscore_to_self(ident: &mut Ident) -> bool {
+/// The identifier `__self` that takes the place of the receiver `self` at `span`.
+///
+/// It has the hygiene of a macro's own local, so that a `__self` the user
+/// writes neither shadows it nor is shadowed by it.
+pub(crate) fn receiver_ident(span: Span) -> Ident {
+    Ident::new("__self", Span::mixed_site().located_at(span))
+}
+
+/// Turns the identifier `self` into `__self` (at its location); returns whether it did.
+fn prepend_underscore_to_self(ident: &mut Ident) -> bool {
     let is_self = ident == "self";
     if is_self {
-        *ident = Ident::new("__self", ident.span());
+        *ident = receiver_ident(ident.span());
     }
     is_self
 }
 
-/// Whether the identifier `fn` occurs anywhere in `tokens`, groups included.
-fn contains_fn(tokens: TokenStream) -> bool {
+/// Whether the identifier `name` occurs anywhere in `tokens`, groups included.
+fn contains_ident(tokens: TokenStream, name: &str) -> bool {
     tokens.into_iter().any(|token| match token {
-        TokenTree::Ident(ident) => ident == "fn",
-        TokenTree::Group(group) => contains_fn(group.stream()),
+        TokenTree::Ident(ident) => ident == name,
+        TokenTree::Group(group) => contains_ident(group.stream(), name),
         TokenTree::Literal(_) | TokenTree::Punct(_) => false,
     })
+}
+
+/// Whether the identifier `fn` occurs anywhere in `tokens`, groups included.
+fn contains_fn(tokens: TokenStream) -> bool {
+    contains_ident(tokens, "fn")
+}
+
+/// A visitor that finds `Self` anywhere in a node, macro tokens included.
+struct FindSelf(bool);
+
+impl Visit<'_> for FindSelf {
+    fn visit_ident(&mut self, ident: &Ident) {
+        self.0 |= ident == "Self";
+    }
+
+    fn visit_macro(&mut self, mac: &Macro) {
+        self.0 |= contains_ident(mac.tokens.clone(), "Self");
+    }
 }
 
 /// A visitor that replaces `Self` by the self type and `self` by `__self`, leaving nested items alone.
 pub(crate) struct ReplaceReceiver<'a>(pub(crate) &'a TypePath);
 
 impl ReplaceReceiver<'_> {
+    /// `ty` with `Self` replaced; borrowed as it is when it has no `Self`.
+    pub(crate) fn replaced_type<'t>(&mut self, ty: &'t Type) -> Cow<'t, Type> {
+        let mut find = FindSelf(false);
+        find.visit_type(ty);
+        if !find.0 {
+            return Cow::Borrowed(ty);
+        }
+        let mut ty = ty.clone();
+        self.visit_type_mut(&mut ty);
+        Cow::Owned(ty)
+    }
+
+    /// A copy of `generics` with `Self` replaced, where clause included.
+    pub(crate) fn replaced_generics(&mut self, generics: &Generics) -> Generics {
+        let mut generics = generics.clone();
+        let mut find = FindSelf(false);
+        find.visit_generics(&generics);
+        if find.0 {
+            self.visit_generics_mut(&mut generics);
+        }
+        generics
+    }
+
     /// A fresh copy of the self type, at `span`.
     fn self_ty(&self, span: Span) -> TypePath {
         respan(self.0, span)

@@ -1,11 +1,18 @@
 //! The context of one derive call: the item's parts and what every projection of it shares.
 
+use std::borrow::Cow;
+
 use proc_macro2::{Span, TokenStream};
 use quote::{format_ident, quote, quote_spanned};
-use syn::{Attribute, Error, Generics, Ident, Lifetime, Result, Type, Visibility, WhereClause};
+use syn::{
+    Attribute, Error, Generics, Ident, Lifetime, Result, Type, TypePath, Visibility, WhereClause,
+};
 
 use super::super::args::{parse_args, Args, ProjReplace, UnpinMode};
-use crate::utils::{determine_lifetime_name, determine_visibility, insert_lifetime_and_bound};
+use crate::utils::{
+    determine_lifetime_name, determine_visibility, insert_lifetime, insert_lifetime_and_bound,
+    item_type, ReplaceReceiver,
+};
 
 /// Whether the item is a struct or an enum.
 #[derive(Clone, Copy, Debug, PartialEq, Eq)]
@@ -23,6 +30,10 @@ pub(super) struct ItemParts<'a> {
 }
 
 /// What all generated projection types and methods share.
+///
+/// The projection types are items of their own, in which `Self` would name
+/// them: they get the item's generics and field types with `Self` replaced
+/// by the item's own type. Impls for the item take its tokens as they are.
 pub(super) struct ProjectedType {
     pub(super) visibility: Visibility,
     pub(super) mut_name: Ident,
@@ -33,11 +44,25 @@ pub(super) struct ProjectedType {
     pub(super) generics: Generics,
     /// The item's where clause with `$orig_ident $ty_generics: $lifetime` appended.
     pub(super) where_clause: WhereClause,
+    /// The item's generics, for the owned projection type.
+    pub(super) own_generics: Generics,
+    /// The item's own type, which takes the place of `Self`.
+    self_ty: TypePath,
+}
+
+impl ProjectedType {
+    /// The field type `ty` as a projection type writes it.
+    pub(super) fn field_type<'t>(&self, ty: &'t Type) -> Cow<'t, Type> {
+        ReplaceReceiver(&self.self_ty).replaced_type(ty)
+    }
 }
 
 /// Everything one derive call knows about its item.
 pub(super) struct Context<'a> {
     pub(super) item: ItemParts<'a>,
+    /// The item's generics with the projection lifetime first, for the impls that bound
+    /// a type by it.
+    pub(super) unpin_generics: Generics,
     /// The path of the runtime crate, through which every generated path into it goes.
     pub(super) krate: TokenStream,
     pub(super) projection: ProjectedType,
@@ -87,11 +112,16 @@ impl<'a> Context<'a> {
         determine_lifetime_name(&mut lifetime_name, generics, field_types);
         let lifetime = Lifetime::new(&lifetime_name, Span::call_site());
 
-        let mut proj_generics = generics.clone();
+        let self_ty = item_type(name, generics);
+        let own_generics = ReplaceReceiver(&self_ty).replaced_generics(generics);
+        let mut proj_generics = own_generics.clone();
         let outlives =
             insert_lifetime_and_bound(&mut proj_generics, lifetime.clone(), generics, name);
-        let mut where_clause = generics.make_where_clause().clone();
+        let mut where_clause = proj_generics.make_where_clause().clone();
         where_clause.predicates.push(outlives);
+        let mut unpin_generics = generics.clone();
+        insert_lifetime(&mut unpin_generics, lifetime.clone());
+        generics.make_where_clause();
 
         let own_name = project_replace
             .ident()
@@ -109,6 +139,8 @@ impl<'a> Context<'a> {
             lifetime,
             generics: proj_generics,
             where_clause,
+            own_generics,
+            self_ty,
         };
 
         Ok(Self {
@@ -117,6 +149,7 @@ impl<'a> Context<'a> {
                 name,
                 generics,
             },
+            unpin_generics,
             krate: quote!(::kelvane),
             projection,
             pinned_field_types: Vec::new(),

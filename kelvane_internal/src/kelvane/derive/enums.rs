@@ -8,7 +8,7 @@ use syn::{token, Error, Result, Token, Variant};
 use super::super::args::ProjReplace;
 use super::context::Context;
 use super::fields::{field_list, proj_own_body, visit_fields, ProjectedFields};
-use super::methods::make_proj_impl;
+use super::methods::{make_proj_impl, self_ptr};
 use super::output::{proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
 use crate::utils::SliceExt;
@@ -53,8 +53,8 @@ pub(super) fn parse_enum<'a>(
     let vis = &projection.visibility;
     let proj_generics = &projection.generics;
     let proj_where = &projection.where_clause;
-    let orig_generics = cx.item.generics;
-    let orig_where = &orig_generics.where_clause;
+    let own_generics = &projection.own_generics;
+    let own_where = &own_generics.where_clause;
     let mut_name = &projection.mut_name;
     let ref_name = &projection.ref_name;
     let own_name = &projection.own_name;
@@ -71,13 +71,14 @@ pub(super) fn parse_enum<'a>(
     }
     if cx.project_replace.ident().is_some() {
         generate.add_type(quote! {
-            #own_attrs #vis enum #own_name #orig_generics #orig_where { #own_variants }
+            #own_attrs #vis enum #own_name #own_generics #own_where { #own_variants }
         });
     }
 
     let mut_body = quote!(match self.get_unchecked_mut() { #mut_arms });
     let ref_body = quote!(match self.get_ref() { #ref_arms });
-    let own_body = quote!(match &mut *__self_ptr { #own_arms });
+    let self_ptr = self_ptr();
+    let own_body = quote!(match &mut *#self_ptr { #own_arms });
     generate.add_impl(make_proj_impl(cx, &mut_body, &ref_body, &own_body));
     Ok(())
 }
@@ -125,7 +126,7 @@ fn visit_variants<'a>(
         let ident = &variant.ident;
         let ProjectedFields {
             pattern,
-            body,
+            pins,
             own_body,
             mut_fields,
             ref_fields,
@@ -146,10 +147,10 @@ fn visit_variants<'a>(
         projections.own_variants.extend(quote!(#ident #own_fields,));
         projections
             .mut_arms
-            .extend(quote!(Self::#ident #pattern => #mut_name::#ident #body,));
+            .extend(quote!(Self::#ident #pattern => { #pins #mut_name::#ident #pattern }));
         projections
             .ref_arms
-            .extend(quote!(Self::#ident #pattern => #ref_name::#ident #body,));
+            .extend(quote!(Self::#ident #pattern => { #pins #ref_name::#ident #pattern }));
         projections
             .own_arms
             .extend(quote!(Self::#ident #pattern => { #own_body }));

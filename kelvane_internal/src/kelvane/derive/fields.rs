@@ -6,15 +6,20 @@ use syn::punctuated::Punctuated;
 use syn::{Field, Fields, Ident, Result, Token};
 
 use super::context::Context;
-use crate::utils::SliceExt;
+use crate::utils::{local, SliceExt};
 
 /// What the fields of one struct or variant contribute to the projections.
 #[derive(Default)]
 pub(super) struct ProjectedFields {
-    /// The destructuring group: `$binding,` per field.
+    /// The destructuring group, `$binding,` per field; it also builds a projection from the
+    /// bindings once `pins` has run.
     pub(super) pattern: TokenStream,
-    /// The group that builds a mutable or shared projection from the bindings.
-    pub(super) body: TokenStream,
+    /// The statements that turn the binding of each pinned field into its pinned reference.
+    ///
+    /// Each pins the binding as it is, with no expected type to coerce it to, so
+    /// that a projection type whose field type means another type than the item's
+    /// field does is a type error rather than a deref coercion.
+    pub(super) pins: TokenStream,
     /// The statements that build the owned projection and drop the pinned fields in place.
     pub(super) own_body: TokenStream,
     pub(super) mut_fields: TokenStream,
@@ -30,7 +35,7 @@ pub(super) fn visit_fields<'a>(
     delim: Delimiter,
 ) -> Result<ProjectedFields> {
     let mut pattern = TokenStream::new();
-    let mut body = TokenStream::new();
+    let mut pins = TokenStream::new();
     let mut own_body_fields = TokenStream::new();
     let mut mut_fields = TokenStream::new();
     let mut ref_fields = TokenStream::new();
@@ -50,19 +55,20 @@ pub(super) fn visit_fields<'a>(
         } = field;
         let binding = ident.clone().unwrap_or_else(|| format_ident!("_{}", index));
         pattern.extend(quote!(#binding,));
+        let proj_ty = cx.projection.field_type(ty);
 
         if attrs.position_exact("pin")?.is_some() {
             mut_fields.extend(quote! {
-                #vis #ident #colon_token #krate::__private::Pin<&#lifetime mut (#ty)>,
+                #vis #ident #colon_token #krate::__private::Pin<&#lifetime mut (#proj_ty)>,
             });
             ref_fields.extend(quote! {
-                #vis #ident #colon_token #krate::__private::Pin<&#lifetime (#ty)>,
+                #vis #ident #colon_token #krate::__private::Pin<&#lifetime (#proj_ty)>,
             });
             own_fields.extend(quote! {
-                #vis #ident #colon_token #krate::__private::PhantomData<#ty>,
+                #vis #ident #colon_token #krate::__private::PhantomData<#proj_ty>,
             });
-            body.extend(quote! {
-                #ident #colon_token #krate::__private::Pin::new_unchecked(#binding),
+            pins.extend(quote! {
+                let #binding = #krate::__private::Pin::new_unchecked(#binding);
             });
             own_body_fields.extend(quote! {
                 #ident #colon_token #krate::__private::PhantomData,
@@ -70,10 +76,9 @@ pub(super) fn visit_fields<'a>(
             cx.pinned_field_types.push(ty);
             pinned_bindings.push(binding);
         } else {
-            mut_fields.extend(quote!(#vis #ident #colon_token &#lifetime mut (#ty),));
-            ref_fields.extend(quote!(#vis #ident #colon_token &#lifetime (#ty),));
-            own_fields.extend(quote!(#vis #ident #colon_token #ty,));
-            body.extend(quote!(#binding,));
+            mut_fields.extend(quote!(#vis #ident #colon_token &#lifetime mut (#proj_ty),));
+            ref_fields.extend(quote!(#vis #ident #colon_token &#lifetime (#proj_ty),));
+            own_fields.extend(quote!(#vis #ident #colon_token #proj_ty,));
             own_body_fields.extend(quote! {
                 #ident #colon_token #krate::__private::ptr::read(#binding),
             });
@@ -88,7 +93,7 @@ pub(super) fn visit_fields<'a>(
     );
     Ok(ProjectedFields {
         pattern: surround(delim, pattern),
-        body: surround(delim, body),
+        pins,
         own_body,
         mut_fields: surround(delim, mut_fields),
         ref_fields: surround(delim, ref_fields),
@@ -124,11 +129,13 @@ pub(super) fn proj_own_body(
         None => quote!(#own_name),
     };
     let guards = pinned_bindings.iter().rev();
+    let result = local("__result");
+    let guard = local("__guard");
     quote! {
-        let __result = #target #fields;
+        let #result = #target #fields;
         {
-            #(let __guard = #krate::__private::UnsafeDropInPlaceGuard::new(#guards);)*
+            #(let #guard = #krate::__private::UnsafeDropInPlaceGuard::new(#guards);)*
         }
-        __result
+        #result
     }
 }

@@ -3,7 +3,10 @@
 use proc_macro2::TokenStream;
 use quote::{quote, quote_spanned};
 
+use syn::Ident;
+
 use super::context::{Context, TypeKind};
+use crate::utils::local;
 
 /// The impl block of the projection methods that exist for the item, around the given bodies.
 pub(super) fn make_proj_impl(
@@ -52,10 +55,13 @@ pub(super) fn make_proj_impl(
         .filter(|_| is_struct || cx.project_replace.ident().is_some())
         .map(|span| {
             let krate_at_span = cx.krate_at(span);
+            let replacement = local("__replacement");
+            let self_ptr = self_ptr();
+            let guard = local("__guard");
             let signature = quote_spanned! { span =>
                 fn project_replace(
                     self: #krate_at_span::__private::Pin<&mut Self>,
-                    __replacement: Self,
+                    #replacement: Self,
                 ) ->
             };
             quote! {
@@ -63,10 +69,10 @@ pub(super) fn make_proj_impl(
                 #[inline]
                 #vis #signature #own_name #ty_generics {
                     unsafe {
-                        let __self_ptr: *mut Self = self.get_unchecked_mut();
-                        let __guard = #krate::__private::UnsafeOverwriteGuard::new(
-                            __self_ptr,
-                            __replacement,
+                        let #self_ptr: *mut Self = self.get_unchecked_mut();
+                        let #guard = #krate::__private::UnsafeOverwriteGuard::new(
+                            #self_ptr,
+                            #replacement,
                         );
                         #own_body
                     }
@@ -81,4 +87,9 @@ pub(super) fn make_proj_impl(
             #project_replace
         }
     }
+}
+
+/// The raw pointer to the value in `project_replace`, through which the owned body reads it.
+pub(super) fn self_ptr() -> Ident {
+    local("__self_ptr")
 }

@@ -11,14 +11,12 @@ mod structs;
 mod unpin;
 
 use proc_macro2::TokenStream;
-use syn::visit_mut::VisitMut;
 use syn::{Error, Item, ItemEnum, ItemStruct, Result};
 
 use self::context::{Context, TypeKind};
 use self::enums::parse_enum;
 use self::output::GenerateTokens;
 use self::structs::parse_struct;
-use crate::utils::{item_type, ReplaceReceiver};
 
 /// The projection items for the derive input `input`.
 pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
@@ -26,8 +24,6 @@ pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
     let mut generate = GenerateTokens::default();
     match &mut item {
         Item::Struct(item) => {
-            let self_ty = item_type(&item.ident, &item.generics);
-            ReplaceReceiver(&self_ty).visit_item_struct_mut(item);
             let ItemStruct {
                 attrs,
                 vis,
@@ -42,8 +38,6 @@ pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
             Ok(generate.into_tokens(&cx))
         }
         Item::Enum(item) => {
-            let self_ty = item_type(&item.ident, &item.generics);
-            ReplaceReceiver(&self_ty).visit_item_enum_mut(item);
             let ItemEnum {
                 attrs,
                 vis,

@@ -6,7 +6,7 @@ use syn::{Error, Fields, Generics, Ident, Result, WhereClause};
 
 use super::context::Context;
 use super::fields::{field_list, visit_fields, ProjectedFields};
-use super::methods::make_proj_impl;
+use super::methods::{make_proj_impl, self_ptr};
 use super::output::{proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
 
@@ -24,7 +24,7 @@ pub(super) fn parse_struct<'a>(
     let named = delim == Delimiter::Brace;
     let ProjectedFields {
         pattern,
-        body,
+        pins,
         own_body,
         mut_fields,
         ref_fields,
@@ -35,8 +35,8 @@ pub(super) fn parse_struct<'a>(
     let projection = &cx.projection;
     let proj_generics = &projection.generics;
     let proj_where = Some(&projection.where_clause);
-    let orig_generics = cx.item.generics;
-    let orig_where = orig_generics.where_clause.as_ref();
+    let own_generics = &projection.own_generics;
+    let own_where = own_generics.where_clause.as_ref();
     let vis = &projection.visibility;
     let struct_item = |attrs: TokenStream,
                        name: &Ident,
@@ -68,8 +68,8 @@ pub(super) fn parse_struct<'a>(
         generate.add_type(struct_item(
             own_attrs,
             &projection.own_name,
-            orig_generics,
-            orig_where,
+            own_generics,
+            own_where,
             own_fields,
         ));
     }
@@ -78,14 +78,17 @@ pub(super) fn parse_struct<'a>(
     let ref_name = &projection.ref_name;
     let mut_body = quote! {
         let Self #pattern = self.get_unchecked_mut();
-        #mut_name #body
+        #pins
+        #mut_name #pattern
     };
     let ref_body = quote! {
         let Self #pattern = self.get_ref();
-        #ref_name #body
+        #pins
+        #ref_name #pattern
     };
+    let self_ptr = self_ptr();
     let own_body = quote! {
-        let Self #pattern = &mut *__self_ptr;
+        let Self #pattern = &mut *#self_ptr;
         #own_body
     };
     // Destructuring by reference doubles as the check against a packed layout

@@ -1,7 +1,5 @@
 //! The `Unpin` implementation, chosen by the Unpin mode of the arguments.
 
-use std::collections::HashSet;
-
 use proc_macro2::{Span, TokenStream};
 use quote::{quote, quote_spanned, ToTokens};
 use syn::spanned::Spanned;
@@ -31,11 +29,11 @@ fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
     let lifetime = &cx.projection.lifetime;
     let generics = cx.item.generics;
     let (_, ty_generics, _) = generics.split_for_impl();
-    let mut seen = HashSet::new();
+    // One bound per pinned field: two types that print alike may still differ,
+    // as `$crate` paths from two crates do.
     let predicates: Vec<TokenStream> = cx
         .pinned_field_types
         .iter()
-        .filter(|ty| seen.insert(ty.to_token_stream().to_string()))
         .map(|ty| {
             // At the field type, so that an unmet bound is reported at the field.
             let span = ty.span();
@@ -49,11 +47,7 @@ fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
     let impl_generics = if predicates.is_empty() {
         generics.split_for_impl().0.into_token_stream()
     } else {
-        cx.projection
-            .generics
-            .split_for_impl()
-            .0
-            .into_token_stream()
+        cx.unpin_generics.split_for_impl().0.into_token_stream()
     };
     let full_where = extend_where_clause(generics.where_clause.as_ref(), &predicates);
     // At the item's name, so that errors about the impls are reported there.
