@@ -26,6 +26,13 @@
 //!   unaligned, and the compiler copies them out to use them instead of
 //!   referencing them in place, so such types are rejected.
 //!
+//! The line for `Cargo.toml`:
+//!
+//! ```toml
+//! [dependencies]
+//! kelvane = "0.1"
+//! ```
+//!
 //! A complete example: a future that counts how often it is polled, a
 //! pinned inner future beside an unpinned counter.
 //!
