@@ -1,15 +1,15 @@
 //! Enum projection: the named projection enums and the `match` bodies of the projection methods.
 
-use proc_macro2::TokenStream;
+use proc_macro2::{Delimiter, TokenStream};
 use quote::quote;
 use syn::punctuated::Punctuated;
 use syn::{token, Error, Result, Token, Variant};
 
 use super::super::args::ProjReplace;
 use super::context::Context;
-use super::fields::{field_list, proj_own_body, visit_fields, ProjectedFields};
+use super::fields::{field_list, proj_own_body, surround, visit_fields, ProjectedFields};
 use super::methods::{make_proj_impl, self_ptr};
-use super::output::{proj_attrs, GenerateTokens};
+use super::output::GenerateTokens;
 use super::packed::ensure_not_packed;
 use crate::utils::SliceExt;
 
@@ -48,7 +48,7 @@ pub(super) fn parse_enum<'a>(
         own_arms,
     } = visit_variants(cx, variants)?;
 
-    let (mut_attrs, ref_attrs, own_attrs) = proj_attrs(cx);
+    let (mut_attrs, ref_attrs, own_attrs) = generate.proj_attrs(cx);
     let projection = &cx.projection;
     let vis = &projection.visibility;
     let proj_generics = &projection.generics;
@@ -59,27 +59,37 @@ pub(super) fn parse_enum<'a>(
     let ref_name = &projection.ref_name;
     let own_name = &projection.own_name;
 
+    // Each list stands in one group, which a template takes without copying its tokens.
+    let [mut_variants, ref_variants, own_variants, mut_arms, ref_arms, own_arms] = [
+        mut_variants,
+        ref_variants,
+        own_variants,
+        mut_arms,
+        ref_arms,
+        own_arms,
+    ]
+    .map(|list| surround(Delimiter::Brace, list));
     if cx.has_project {
         generate.add_type(quote! {
-            #mut_attrs #vis enum #mut_name #proj_generics #proj_where { #mut_variants }
+            #mut_attrs #vis enum #mut_name #proj_generics #proj_where #mut_variants
         });
     }
     if cx.has_project_ref {
         generate.add_type(quote! {
-            #ref_attrs #vis enum #ref_name #proj_generics #proj_where { #ref_variants }
+            #ref_attrs #vis enum #ref_name #proj_generics #proj_where #ref_variants
         });
     }
     if cx.project_replace.ident().is_some() {
         generate.add_type(quote! {
-            #own_attrs #vis enum #own_name #own_generics #own_where { #own_variants }
+            #own_attrs #vis enum #own_name #own_generics #own_where #own_variants
         });
     }
 
-    let mut_body = quote!(match self.get_unchecked_mut() { #mut_arms });
-    let ref_body = quote!(match self.get_ref() { #ref_arms });
+    let mut_body = quote!(match self.get_unchecked_mut() #mut_arms);
+    let ref_body = quote!(match self.get_ref() #ref_arms);
     let self_ptr = self_ptr();
-    let own_body = quote!(match &mut *#self_ptr { #own_arms });
-    generate.add_impl(make_proj_impl(cx, &mut_body, &ref_body, &own_body));
+    let own_body = quote!(match &mut *#self_ptr #own_arms);
+    generate.add_impl(make_proj_impl(cx, mut_body, ref_body, own_body));
     Ok(())
 }
 

@@ -43,6 +43,10 @@ pub(super) fn visit_fields<'a>(
     let mut pinned_bindings = Vec::new();
     let lifetime = &cx.projection.lifetime;
     let krate = &cx.krate;
+    // Built once for all fields: quoting a path makes each of its identifiers anew.
+    let pin = quote!(#krate::__private::Pin);
+    let phantom_data = quote!(#krate::__private::PhantomData);
+    let ptr_read = quote!(#krate::__private::ptr::read);
 
     for (index, field) in fields.iter().enumerate() {
         let Field {
@@ -55,33 +59,23 @@ pub(super) fn visit_fields<'a>(
         } = field;
         let binding = ident.clone().unwrap_or_else(|| format_ident!("_{}", index));
         pattern.extend(quote!(#binding,));
-        let proj_ty = cx.projection.field_type(ty);
+        // Printed once; the parenthesized copies share one group.
+        let proj_ty = cx.projection.field_type(ty).into_token_stream();
+        let paren_ty = Group::new(Delimiter::Parenthesis, proj_ty.clone());
 
         if attrs.position_exact("pin")?.is_some() {
-            mut_fields.extend(quote! {
-                #vis #ident #colon_token #krate::__private::Pin<&#lifetime mut (#proj_ty)>,
-            });
-            ref_fields.extend(quote! {
-                #vis #ident #colon_token #krate::__private::Pin<&#lifetime (#proj_ty)>,
-            });
-            own_fields.extend(quote! {
-                #vis #ident #colon_token #krate::__private::PhantomData<#proj_ty>,
-            });
-            pins.extend(quote! {
-                let #binding = #krate::__private::Pin::new_unchecked(#binding);
-            });
-            own_body_fields.extend(quote! {
-                #ident #colon_token #krate::__private::PhantomData,
-            });
+            mut_fields.extend(quote!(#vis #ident #colon_token #pin<&#lifetime mut #paren_ty>,));
+            ref_fields.extend(quote!(#vis #ident #colon_token #pin<&#lifetime #paren_ty>,));
+            own_fields.extend(quote!(#vis #ident #colon_token #phantom_data<#proj_ty>,));
+            pins.extend(quote!(let #binding = #pin::new_unchecked(#binding);));
+            own_body_fields.extend(quote!(#ident #colon_token #phantom_data,));
             cx.pinned_field_types.push(ty);
             pinned_bindings.push(binding);
         } else {
-            mut_fields.extend(quote!(#vis #ident #colon_token &#lifetime mut (#proj_ty),));
-            ref_fields.extend(quote!(#vis #ident #colon_token &#lifetime (#proj_ty),));
+            mut_fields.extend(quote!(#vis #ident #colon_token &#lifetime mut #paren_ty,));
+            ref_fields.extend(quote!(#vis #ident #colon_token &#lifetime #paren_ty,));
             own_fields.extend(quote!(#vis #ident #colon_token #proj_ty,));
-            own_body_fields.extend(quote! {
-                #ident #colon_token #krate::__private::ptr::read(#binding),
-            });
+            own_body_fields.extend(quote!(#ident #colon_token #ptr_read(#binding),));
         }
     }
 

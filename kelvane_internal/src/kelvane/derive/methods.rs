@@ -1,19 +1,23 @@
 //! The inherent impl block with `project`, `project_ref` and `project_replace`.
 
-use proc_macro2::TokenStream;
+use proc_macro2::{Delimiter, TokenStream};
 use quote::{quote, quote_spanned};
 
 use syn::Ident;
 
 use super::context::{Context, TypeKind};
+use super::fields::surround;
 use crate::utils::local;
 
 /// The impl block of the projection methods that exist for the item, around the given bodies.
+///
+/// The bodies are moved into the blocks of the methods: a template that took
+/// them as they are would copy every token.
 pub(super) fn make_proj_impl(
     cx: &Context<'_>,
-    mut_body: &TokenStream,
-    ref_body: &TokenStream,
-    own_body: &TokenStream,
+    mut_body: TokenStream,
+    ref_body: TokenStream,
+    own_body: TokenStream,
 ) -> TokenStream {
     let projection = &cx.projection;
     let vis = &projection.visibility;
@@ -28,24 +32,26 @@ pub(super) fn make_proj_impl(
     let is_struct = cx.type_kind == TypeKind::Struct;
 
     let project = (is_struct || cx.has_project).then(|| {
+        let mut_body = surround(Delimiter::Brace, mut_body);
         quote! {
             #[allow(dead_code)]
             #[inline]
             #vis fn project<#lifetime>(
                 self: #krate::__private::Pin<&#lifetime mut Self>,
             ) -> #mut_name #proj_ty_generics {
-                unsafe { #mut_body }
+                unsafe #mut_body
             }
         }
     });
     let project_ref = (is_struct || cx.has_project_ref).then(|| {
+        let ref_body = surround(Delimiter::Brace, ref_body);
         quote! {
             #[allow(dead_code)]
             #[inline]
             #vis fn project_ref<#lifetime>(
                 self: #krate::__private::Pin<&#lifetime Self>,
             ) -> #ref_name #proj_ty_generics {
-                unsafe { #ref_body }
+                unsafe #ref_body
             }
         }
     });
@@ -64,18 +70,20 @@ pub(super) fn make_proj_impl(
                     #replacement: Self,
                 ) ->
             };
+            let mut body = quote! {
+                let #self_ptr: *mut Self = self.get_unchecked_mut();
+                let #guard = #krate::__private::UnsafeOverwriteGuard::new(
+                    #self_ptr,
+                    #replacement,
+                );
+            };
+            body.extend(own_body);
+            let body = surround(Delimiter::Brace, body);
             quote! {
                 #[allow(dead_code)]
                 #[inline]
                 #vis #signature #own_name #ty_generics {
-                    unsafe {
-                        let #self_ptr: *mut Self = self.get_unchecked_mut();
-                        let #guard = #krate::__private::UnsafeOverwriteGuard::new(
-                            #self_ptr,
-                            #replacement,
-                        );
-                        #own_body
-                    }
+                    unsafe #body
                 }
             }
         });
