@@ -1,11 +1,13 @@
 //! The context of one derive call: the item's parts and what every projection of it shares.
 
 use proc_macro2::{Span, TokenStream};
-use quote::{format_ident, quote, quote_spanned};
+use quote::format_ident;
 use syn::{Attribute, Error, Generics, Ident, Lifetime, Result, Type, Visibility, WhereClause};
 
 use super::super::args::{parse_args, Args, ProjReplace, UnpinMode};
-use crate::utils::{determine_lifetime_name, determine_visibility, insert_lifetime_and_bound};
+use crate::utils::{
+    determine_lifetime_name, determine_visibility, insert_lifetime_and_bound, CratePath,
+};
 
 /// Whether the item is a struct or an enum.
 #[derive(Clone, Copy, Debug, PartialEq, Eq)]
@@ -39,7 +41,7 @@ pub(super) struct ProjectedType {
 pub(super) struct Context<'a> {
     pub(super) item: ItemParts<'a>,
     /// The path of the runtime crate, through which every generated path into it goes.
-    pub(super) krate: TokenStream,
+    pub(super) krate: CratePath,
     pub(super) projection: ProjectedType,
     /// The type of every `#[pin]` field, in visiting order.
     pub(super) pinned_field_types: Vec<&'a Type>,
@@ -69,6 +71,7 @@ impl<'a> Context<'a> {
             project,
             project_ref,
             project_replace,
+            krate,
         } = parse_args(attributes)?;
 
         let given = [
@@ -117,7 +120,7 @@ impl<'a> Context<'a> {
                 name,
                 generics,
             },
-            krate: quote!(::kelvane),
+            krate,
             projection,
             pinned_field_types: Vec::new(),
             type_kind,
@@ -136,8 +139,9 @@ impl Context<'_> {
     ///
     /// The whole template must carry the argument's span, resolution included:
     /// the compiler reports an unmet bound at its tokens only when they do not
-    /// come from the derive's own expansion.
+    /// come from the derive's own expansion. A path given with `crate = ...` keeps
+    /// the user's tokens and spans.
     pub(super) fn krate_at(&self, span: Span) -> TokenStream {
-        quote_spanned!(span=> ::kelvane)
+        self.krate.at(span)
     }
 }
