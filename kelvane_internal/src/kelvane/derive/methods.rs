@@ -1,7 +1,8 @@
 //! The inherent impl block with `project`, `project_ref` and `project_replace`.
 
-use proc_macro2::TokenStream;
+use proc_macro2::{Ident, Span, TokenStream};
 use quote::{quote, quote_spanned};
+use syn::Token;
 
 use super::context::{Context, TypeKind};
 
@@ -52,10 +53,15 @@ pub(super) fn make_proj_impl(
         .filter(|_| is_struct || cx.project_replace.ident().is_some())
         .map(|span| {
             let krate_at_span = cx.krate_at(span);
+            // The parameters resolve as the body that uses them does: the argument may
+            // come from a macro's caller, whose names the body would not see.
+            let names = Span::call_site().located_at(span);
+            let self_token = Token![self](names);
+            let replacement = Ident::new("__replacement", names);
             let signature = quote_spanned! { span =>
                 fn project_replace(
-                    self: #krate_at_span::__private::Pin<&mut Self>,
-                    __replacement: Self,
+                    #self_token: #krate_at_span::__private::Pin<&mut Self>,
+                    #replacement: Self,
                 ) ->
             };
             quote! {
