@@ -99,6 +99,7 @@
 //! | `PinnedDrop` | the drop routine is a [`#[pinned_drop]`](pinned_drop) impl |
 //! | `UnsafeUnpin` | `Unpin` exactly where a hand-written `unsafe impl` of [`UnsafeUnpin`] applies |
 //! | `!Unpin` | never `Unpin` |
+//! | `crate = path` | the generated code names this crate through `path`, for a renamed dependency or a re-export |
 //!
 //! The crate is `#![no_std]`, and the code it generates uses no allocation.
 #![no_std]

@@ -2,6 +2,7 @@
 
 use proc_macro2::{Span, TokenStream};
 use quote::{quote, ToTokens};
+use syn::parse::{ParseStream, Parser};
 use syn::spanned::Spanned;
 use syn::visit_mut::VisitMut;
 use syn::{
@@ -10,32 +11,50 @@ use syn::{
     ReturnType, Signature, Stmt, Token, Type, TypePath,
 };
 
-use crate::utils::{receiver_ident, ReplaceReceiver, SliceExt};
+use crate::utils::{receiver_ident, CratePath, ReplaceReceiver, SliceExt};
 
 const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&mut Self>`";
 
 /// Expands `#[pinned_drop(args)]` on `input`: the rewritten impl, or the error and a placeholder impl.
 pub(crate) fn attribute(args: &TokenStream, mut input: ItemImpl) -> TokenStream {
     input.self_ty = ungroup(input.self_ty);
-    let validated = if args.is_empty() {
-        validate_impl(&input)
-    } else {
-        Err(Error::new_spanned(
-            args,
-            format!("unexpected argument: `{args}`"),
-        ))
+    let (krate, validated) = match parse_args.parse2(args.clone()) {
+        Ok(krate) => {
+            let validated = validate_impl(&input);
+            (krate, validated)
+        }
+        Err(error) => (CratePath::default(), Err(error)),
     };
     match validated {
         Ok(()) => {
-            expand_impl(&mut input);
+            expand_impl(&mut input, &krate);
             input.into_token_stream()
         }
         Err(error) => {
             let mut tokens = error.into_compile_error();
-            tokens.extend(placeholder_impl(&input));
+            tokens.extend(placeholder_impl(&input, &krate));
             tokens
         }
     }
+}
+
+/// The runtime crate's path from the arguments, which are nothing or `crate = path`.
+fn parse_args(input: ParseStream<'_>) -> Result<CratePath> {
+    let mut krate = CratePath::default();
+    while !input.is_empty() {
+        if !input.peek(Token![crate]) {
+            let rest: TokenStream = input.parse()?;
+            return Err(Error::new_spanned(
+                &rest,
+                format!("unexpected argument: `{rest}`"),
+            ));
+        }
+        krate.parse_argument(input)?;
+        if !input.is_empty() {
+            input.parse::<Token![,]>()?;
+        }
+    }
+    Ok(krate)
 }
 
 /// `ty` without the invisible groups around it, as a `macro_rules!` fragment `$ty:ty` arrives.
@@ -47,14 +66,14 @@ fn ungroup(ty: Box<Type>) -> Box<Type> {
 }
 
 /// An empty `PinnedDrop` impl for a path self type, so that the error above stays the only one.
-fn placeholder_impl(input: &ItemImpl) -> Option<TokenStream> {
+fn placeholder_impl(input: &ItemImpl, krate: &CratePath) -> Option<TokenStream> {
     let Type::Path(self_ty) = &*input.self_ty else {
         return None;
     };
     let (impl_generics, _, where_clause) = input.generics.split_for_impl();
     Some(quote! {
-        impl #impl_generics ::kelvane::__private::PinnedDrop for #self_ty #where_clause {
-            unsafe fn drop(self: ::kelvane::__private::Pin<&mut Self>) {}
+        impl #impl_generics #krate::__private::PinnedDrop for #self_ty #where_clause {
+            unsafe fn drop(self: #krate::__private::Pin<&mut Self>) {}
         }
     })
 }
@@ -193,12 +212,13 @@ fn get_ty_path(ty: &Type) -> Option<&Path> {
 }
 
 /// Rewrites a validated block into an impl of the hidden `PinnedDrop` whose `drop` calls `__drop_inner`.
-fn expand_impl(item: &mut ItemImpl) {
+fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
     item.attrs.push(parse_quote!(#[doc(hidden)]));
 
     let trait_path = &mut item.trait_.as_mut().expect("unexpected inherent impl").1;
     let span = Span::call_site().located_at(trait_path.span());
-    *trait_path = parse_quote_spanned!(span=> ::kelvane::__private::PinnedDrop);
+    let krate = krate.at(span);
+    *trait_path = parse_quote_spanned!(span=> #krate::__private::PinnedDrop);
 
     let Type::Path(self_ty) = &*item.self_ty else {
         unreachable!();
@@ -274,9 +294,9 @@ fn inner_fn(
 
 #[cfg(test)]
 mod tests {
-    use proc_macro2::TokenStream;
+    use proc_macro2::{Span, TokenStream};
     use quote::ToTokens;
-    use syn::{ItemImpl, Signature};
+    use syn::{Error, ItemImpl, Signature};
 
     use super::{attribute, validate_sig};
 
@@ -368,6 +388,59 @@ mod tests {
                 1,
                 "`{input}` gives `{output}`"
             );
+        }
+    }
+
+    #[test]
+    fn crate_argument() {
+        let valid = "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }";
+        let empty = "impl PinnedDrop for Foo {}";
+        let expanded = "#[doc(hidden)] impl kv::__private::PinnedDrop for Foo { \
+                        unsafe fn drop(self: Pin<&mut Self>) { \
+                        #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
+                        fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} } \
+                        __drop_inner(self); } }";
+        // The placeholder after an error names the given path, or `::kelvane` when the
+        // arguments themselves are wrong.
+        let placeholder = |krate: &str| {
+            format!(
+                "impl {krate}::__private::PinnedDrop for Foo {{ \
+                 unsafe fn drop(self: {krate}::__private::Pin<&mut Self>) {{}} }}"
+            )
+        };
+        let failed = |message: &str, krate: &str| {
+            let mut tokens = Error::new(Span::call_site(), message).into_compile_error();
+            tokens.extend(parse::<ItemImpl>(&placeholder(krate)).into_token_stream());
+            tokens.to_string()
+        };
+        let cases = [
+            ("crate = kv", valid, printed(expanded)),
+            ("crate = \"kv\",", valid, printed(expanded)),
+            (
+                "crate = kv",
+                empty,
+                failed("not all trait items implemented, missing: `drop`", "kv"),
+            ),
+            (
+                "crate = kv, foo",
+                valid,
+                failed("unexpected argument: `foo`", "::kelvane"),
+            ),
+            (
+                "foo, crate = kv",
+                valid,
+                failed("unexpected argument: `foo , crate = kv`", "::kelvane"),
+            ),
+            (
+                "crate = kv, crate = kv",
+                valid,
+                failed("duplicate `crate` argument", "::kelvane"),
+            ),
+        ];
+        for (args, input, expected) in cases {
+            let args: TokenStream = args.parse().expect("test arguments lex");
+            let output = attribute(&args, parse(input));
+            assert_eq!(output.to_string(), expected, "`{args}` on `{input}`");
         }
     }
 }

@@ -5,7 +5,7 @@ use quote::quote;
 use syn::parse::{Parse, ParseStream};
 use syn::{Attribute, Error, Ident, Result, Token};
 
-use crate::utils::{joined_span, parenthesized, SliceExt};
+use crate::utils::{joined_span, parenthesized, CratePath, SliceExt};
 
 mod kw {
     syn::custom_keyword!(Unpin);
@@ -22,6 +22,8 @@ pub(super) struct Args {
     /// The name given with `project_ref = ...`.
     pub(super) project_ref: Option<Ident>,
     pub(super) project_replace: ProjReplace,
+    /// The runtime crate's path, given with `crate = ...` or not.
+    pub(super) krate: CratePath,
 }
 
 /// Which `Unpin` implementation the item gets.
@@ -118,6 +120,7 @@ impl Parse for Args {
         let mut project_ref = None;
         let mut replace_name = None;
         let mut replace_span = None;
+        let mut krate = CratePath::default();
 
         while !input.is_empty() {
             if input.peek(Token![!]) {
@@ -133,6 +136,8 @@ impl Parse for Args {
                     ));
                 }
                 not_unpin = Some(joined_span(bang.span, unpin.span));
+            } else if input.peek(Token![crate]) {
+                krate.parse_argument(input)?;
             } else {
                 let ident: Ident = input.parse()?;
                 match ident.to_string().as_str() {
@@ -209,6 +214,7 @@ impl Parse for Args {
             project,
             project_ref,
             project_replace,
+            krate,
         })
     }
 }
@@ -277,6 +283,7 @@ fn conflicting_name(
 
 #[cfg(test)]
 mod tests {
+    use proc_macro2::Span;
     use syn::parse::Parser;
     use syn::Attribute;
 
@@ -297,10 +304,11 @@ mod tests {
             ProjReplace::EnabledNamed { ident, .. } => format!("EnabledNamed({ident})"),
         };
         format!(
-            "drop={} unpin={unpin} project={} project_ref={} replace={replace}",
+            "drop={} unpin={unpin} project={} project_ref={} replace={replace} crate={}",
             args.pinned_drop.is_some(),
             name(args.project.as_ref()),
             name(args.project_ref.as_ref()),
+            args.krate.at(Span::call_site()),
         )
     }
 
@@ -315,23 +323,31 @@ mod tests {
         let cases = [
             (
                 "",
-                "drop=false unpin=Automatic project=- project_ref=- replace=Disabled",
+                "drop=false unpin=Automatic project=- project_ref=- replace=Disabled crate=:: kelvane",
             ),
             (
                 "PinnedDrop,",
-                "drop=true unpin=Automatic project=- project_ref=- replace=Disabled",
+                "drop=true unpin=Automatic project=- project_ref=- replace=Disabled crate=:: kelvane",
             ),
             (
                 "UnsafeUnpin, project = P, project_ref = R",
-                "drop=false unpin=UserUnsafe project=P project_ref=R replace=Disabled",
+                "drop=false unpin=UserUnsafe project=P project_ref=R replace=Disabled crate=:: kelvane",
             ),
             (
                 "project_replace, !Unpin",
-                "drop=false unpin=Never project=- project_ref=- replace=Enabled",
+                "drop=false unpin=Never project=- project_ref=- replace=Enabled crate=:: kelvane",
             ),
             (
                 "project_replace = O, project_ref = R, project = P,",
-                "drop=false unpin=Automatic project=P project_ref=R replace=EnabledNamed(O)",
+                "drop=false unpin=Automatic project=P project_ref=R replace=EnabledNamed(O) crate=:: kelvane",
+            ),
+            (
+                "PinnedDrop, crate = ::a::b, project = P",
+                "drop=true unpin=Automatic project=P project_ref=- replace=Disabled crate=:: a :: b",
+            ),
+            (
+                "crate = \"kv\", !Unpin,",
+                "drop=false unpin=Never project=- project_ref=- replace=Disabled crate=kv",
             ),
         ];
         for (input, expected) in cases {
@@ -359,6 +375,7 @@ mod tests {
                 "foo, project = A, project_ref = A",
                 "unexpected argument: foo",
             ),
+            ("foo, crate", "unexpected argument: foo"),
             // A repeated argument reports a malformed value before the repetition.
             (
                 "project = A, project = ",
@@ -369,6 +386,11 @@ mod tests {
                 "expected identifier, found keyword `struct`",
             ),
             ("project_ref = A, project_ref B", "expected `=`"),
+            (
+                "crate = a, crate = 1",
+                "expected a path to the kelvane crate, such as `::kelvane` or `crate::reexport`",
+            ),
+            ("crate = a, crate = a", "duplicate `crate` argument"),
             (
                 "project_replace, project_replace = ",
                 "expected `project_replace = <identifier>`, found `project_replace =`",
@@ -482,7 +504,7 @@ mod tests {
         .unwrap_or_else(|err| panic!("the hidden form in brackets was rejected: {err}"));
         assert_eq!(
             summary(&args),
-            "drop=true unpin=Automatic project=P project_ref=- replace=Disabled",
+            "drop=true unpin=Automatic project=P project_ref=- replace=Disabled crate=:: kelvane",
         );
     }
 }

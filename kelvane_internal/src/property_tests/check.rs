@@ -267,7 +267,9 @@ fn is_placeholder(item: &Item) -> bool {
     let [ImplItem::Fn(method)] = &item.items[..] else {
         return false;
     };
-    path.to_token_stream().to_string() == ":: kelvane :: __private :: PinnedDrop"
+    path.to_token_stream()
+        .to_string()
+        .ends_with(":: __private :: PinnedDrop")
         && method.sig.ident == "drop"
         && method.sig.unsafety.is_some()
         && method.block.stmts.is_empty()

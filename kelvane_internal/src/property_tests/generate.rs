@@ -135,6 +135,9 @@ pub(super) fn case(rng: &mut Rng) -> (Case, Verdict) {
         }
         _ => {
             let mut args = Source::default();
+            if rng.percent(10) {
+                args.text(&format!("crate = {},", rng.pick(CRATE_PATHS)));
+            }
             if rng.percent(5) {
                 args.push((rng.pick(&["foo", "(x)", "PinnedDrop", "= 1", ","]), Reject));
             }
@@ -570,8 +573,18 @@ enum Arg {
     Project(&'static str),
     ProjectRef(&'static str),
     Replace(Option<&'static str>),
+    Crate(&'static str),
     Garbage,
 }
+
+/// The paths of `crate = ...`.
+const CRATE_PATHS: &[&str] = &[
+    "::kelvane",
+    "kv",
+    "crate::reexport",
+    "\"::a::b\"",
+    "__open_none ::a::kv __close_none",
+];
 
 /// Tokens that are no argument, or an argument with broken tokens; none starts with `=`.
 const GARBAGE_ARGS: &[&str] = &[
@@ -588,6 +601,12 @@ const GARBAGE_ARGS: &[&str] = &[
     "project = Self",
     "project = A B",
     "project_replace =",
+    "crate",
+    "crate =",
+    "crate = 1",
+    "crate = a::",
+    "crate = a<T>",
+    "crate = \"a b\"",
     "\"str\"",
     "(a, b)",
     "[x]",
@@ -607,7 +626,7 @@ fn kelvane_args(rng: &mut Rng, item: &ProjectedItem) -> Source {
     let mut args = Vec::new();
     let mut text = Vec::new();
     for _ in 0..rng.pick(&[0, 0, 1, 1, 1, 2, 2, 3]) {
-        let arg = match rng.below(14) {
+        let arg = match rng.below(15) {
             0 => Arg::PinnedDrop,
             1 => Arg::UnsafeUnpin,
             2 => Arg::NotUnpin,
@@ -615,6 +634,7 @@ fn kelvane_args(rng: &mut Rng, item: &ProjectedItem) -> Source {
             5 | 6 => Arg::ProjectRef(name(rng, &["ProjRef", "R"])),
             7 => Arg::Replace(None),
             8 | 9 => Arg::Replace(Some(name(rng, &["Own", "r#Own"]))),
+            10 => Arg::Crate(rng.pick(CRATE_PATHS)),
             _ if !rng.percent(MISUSE_PERCENT) => continue,
             _ => Arg::Garbage,
         };
@@ -626,6 +646,7 @@ fn kelvane_args(rng: &mut Rng, item: &ProjectedItem) -> Source {
             Arg::ProjectRef(name) => format!("project_ref = {name}"),
             Arg::Replace(None) => "project_replace".to_owned(),
             Arg::Replace(Some(name)) => format!("project_replace = {name}"),
+            Arg::Crate(path) => format!("crate = {path}"),
             Arg::Garbage => rng.pick(GARBAGE_ARGS).to_owned(),
         });
         args.push(arg);
@@ -668,6 +689,7 @@ fn args_verdict(args: &[Arg], item: &ProjectedItem) -> Verdict {
         count(|arg| matches!(arg, Arg::Project(_))),
         count(|arg| matches!(arg, Arg::ProjectRef(_))),
         count(|arg| matches!(arg, Arg::Replace(_))),
+        count(|arg| matches!(arg, Arg::Crate(_))),
     ]
     .iter()
     .any(|&n| n > 1);

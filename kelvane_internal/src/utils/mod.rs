@@ -1,8 +1,11 @@
-//! Helpers shared by the macros: attribute lookup, `Self` rewriting, and lifetime and visibility helpers.
+//! Helpers shared by the macros: attribute lookup, `Self` rewriting, the runtime crate's path,
+//! and lifetime and visibility helpers.
 
+mod crate_path;
 mod generics;
 mod receiver;
 
+pub(crate) use self::crate_path::CratePath;
 pub(crate) use self::generics::{
     determine_lifetime_name, determine_visibility, insert_lifetime, insert_lifetime_and_bound,
     item_type,

@@ -3,7 +3,7 @@
 use std::borrow::Cow;
 
 use proc_macro2::{Span, TokenStream};
-use quote::{format_ident, quote, quote_spanned};
+use quote::format_ident;
 use syn::{
     Attribute, Error, Generics, Ident, Lifetime, Result, Type, TypePath, Visibility, WhereClause,
 };
@@ -11,7 +11,7 @@ use syn::{
 use super::super::args::{parse_args, Args, ProjReplace, UnpinMode};
 use crate::utils::{
     determine_lifetime_name, determine_visibility, insert_lifetime, insert_lifetime_and_bound,
-    item_type, ReplaceReceiver,
+    item_type, CratePath, ReplaceReceiver,
 };
 
 /// Whether the item is a struct or an enum.
@@ -64,7 +64,7 @@ pub(super) struct Context<'a> {
     /// a type by it.
     pub(super) unpin_generics: Generics,
     /// The path of the runtime crate, through which every generated path into it goes.
-    pub(super) krate: TokenStream,
+    pub(super) krate: CratePath,
     pub(super) projection: ProjectedType,
     /// The type of every `#[pin]` field, in visiting order.
     pub(super) pinned_field_types: Vec<&'a Type>,
@@ -94,6 +94,7 @@ impl<'a> Context<'a> {
             project,
             project_ref,
             project_replace,
+            krate,
         } = parse_args(attributes)?;
 
         let given = [
@@ -150,7 +151,7 @@ impl<'a> Context<'a> {
                 generics,
             },
             unpin_generics,
-            krate: quote!(::kelvane),
+            krate,
             projection,
             pinned_field_types: Vec::new(),
             type_kind,
@@ -169,8 +170,9 @@ impl Context<'_> {
     ///
     /// The whole template must carry the argument's span, resolution included:
     /// the compiler reports an unmet bound at its tokens only when they do not
-    /// come from the derive's own expansion.
+    /// come from the derive's own expansion. A path given with `crate = ...` keeps
+    /// the user's tokens and spans.
     pub(super) fn krate_at(&self, span: Span) -> TokenStream {
-        quote_spanned!(span=> ::kelvane)
+        self.krate.at(span)
     }
 }

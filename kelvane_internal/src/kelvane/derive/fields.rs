@@ -1,9 +1,9 @@
 //! The field visitor shared by structs and enum variants: patterns, bodies and projection field lists.
 
-use proc_macro2::{Delimiter, Group, TokenStream};
+use proc_macro2::{Delimiter, Group, TokenStream, TokenTree};
 use quote::{format_ident, quote, ToTokens};
 use syn::punctuated::Punctuated;
-use syn::{Field, Fields, Ident, Result, Token};
+use syn::{Attribute, Error, Field, Fields, Ident, Meta, Result, Token};
 
 use super::context::Context;
 use crate::utils::{local, SliceExt};
@@ -63,6 +63,7 @@ pub(super) fn visit_fields<'a>(
         let proj_ty = cx.projection.field_type(ty).into_token_stream();
         let paren_ty = Group::new(Delimiter::Parenthesis, proj_ty.clone());
 
+        reject_crate_on_pin(attrs)?;
         if attrs.position_exact("pin")?.is_some() {
             mut_fields.extend(quote!(#vis #ident #colon_token #pin<&#lifetime mut #paren_ty>,));
             ref_fields.extend(quote!(#vis #ident #colon_token #pin<&#lifetime #paren_ty>,));
@@ -93,6 +94,22 @@ pub(super) fn visit_fields<'a>(
         ref_fields: surround(delim, ref_fields),
         own_fields: surround(delim, own_fields),
     })
+}
+
+/// Fails when a field's first `#[pin]` is given `crate = ...`, an argument of the item's
+/// `#[kelvane(...)]`.
+fn reject_crate_on_pin(attrs: &[Attribute]) -> Result<()> {
+    let Some(Meta::List(list)) = attrs.find("pin").map(|attr| &attr.meta) else {
+        return Ok(());
+    };
+    let first = list.tokens.clone().into_iter().next();
+    if matches!(first, Some(TokenTree::Ident(ident)) if ident == "crate") {
+        return Err(Error::new_spanned(
+            &list.tokens,
+            "`crate` argument may only be used in #[kelvane(...)], not in #[pin]",
+        ));
+    }
+    Ok(())
 }
 
 /// The fields of named or tuple `fields` and the delimiter around them; `None` for unit fields.

@@ -1,9 +1,8 @@
 //! The inherent impl block with `project`, `project_ref` and `project_replace`.
 
-use proc_macro2::{Delimiter, TokenStream};
+use proc_macro2::{Delimiter, Ident, Span, TokenStream};
 use quote::{quote, quote_spanned};
-
-use syn::Ident;
+use syn::Token;
 
 use super::context::{Context, TypeKind};
 use super::fields::surround;
@@ -61,12 +60,15 @@ pub(super) fn make_proj_impl(
         .filter(|_| is_struct || cx.project_replace.ident().is_some())
         .map(|span| {
             let krate_at_span = cx.krate_at(span);
+            // The receiver resolves as the body that uses it does: the argument may
+            // come from a macro's caller, whose names the body would not see.
+            let self_token = Token![self](Span::call_site().located_at(span));
             let replacement = local("__replacement");
             let self_ptr = self_ptr();
             let guard = local("__guard");
             let signature = quote_spanned! { span =>
                 fn project_replace(
-                    self: #krate_at_span::__private::Pin<&mut Self>,
+                    #self_token: #krate_at_span::__private::Pin<&mut Self>,
                     #replacement: Self,
                 ) ->
             };
