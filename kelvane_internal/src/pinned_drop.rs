@@ -234,7 +234,9 @@ fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
     receiver.mutability = None;
 
     let drop_inner = inner_fn(method, self_arg, &item.generics, self_ty);
-    method.sig.unsafety = Some(<Token![unsafe]>::default());
+    method.sig.unsafety = Some(Token![unsafe](
+        Span::call_site().located_at(method.sig.fn_token.span),
+    ));
     method.block.stmts = vec![
         Stmt::Item(drop_inner.into()),
         parse_quote!(__drop_inner(#self_token);),
