@@ -149,6 +149,7 @@ fn visit_variants<'a>(
             },
         };
 
+        let own_body = surround(Delimiter::Brace, own_body);
         let projection = &cx.projection;
         let mut_name = &projection.mut_name;
         let ref_name = &projection.ref_name;
@@ -163,7 +164,7 @@ fn visit_variants<'a>(
             .extend(quote!(Self::#ident #pattern => { #pins #ref_name::#ident #pattern }));
         projections
             .own_arms
-            .extend(quote!(Self::#ident #pattern => { #own_body }));
+            .extend(quote!(Self::#ident #pattern => #own_body));
     }
     Ok(projections)
 }

@@ -87,14 +87,12 @@ pub(super) fn parse_struct<'a>(
         #ref_name #pattern
     };
     let self_ptr = self_ptr();
-    let own_body = quote! {
-        let Self #pattern = &mut *#self_ptr;
-        #own_body
-    };
+    let mut own_body_stmts = quote!(let Self #pattern = &mut *#self_ptr;);
+    own_body_stmts.extend(own_body);
     // Destructuring by reference doubles as the check against a packed layout
     // that the attribute scan missed: a reference to a field that a packed
     // layout may leave unaligned does not compile.
-    generate.add_impl(make_proj_impl(cx, mut_body, ref_body, own_body));
+    generate.add_impl(make_proj_impl(cx, mut_body, ref_body, own_body_stmts));
     Ok(())
 }
 

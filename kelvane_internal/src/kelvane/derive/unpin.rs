@@ -2,7 +2,6 @@
 
 use proc_macro2::{Span, TokenStream};
 use quote::{quote, quote_spanned, ToTokens};
-use syn::spanned::Spanned;
 use syn::Token;
 
 use super::super::args::UnpinMode;
@@ -36,7 +35,12 @@ fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
         .iter()
         .map(|ty| {
             // At the field type, so that an unmet bound is reported at the field.
-            let span = ty.span();
+            let ty = ty.to_token_stream();
+            let span = ty
+                .clone()
+                .into_iter()
+                .next()
+                .map_or_else(Span::call_site, |token| token.span());
             let krate = cx.krate_at(span);
             quote_spanned! { span =>
                 #krate::__private::PinnedField<#lifetime, #ty>: #krate::__private::Unpin
