@@ -101,9 +101,8 @@ fn mode_impl_parts(
     cx: &Context<'_>,
     predicate: TokenStream,
 ) -> (TokenStream, TokenStream, TokenStream) {
-    let (impl_generics, _, _) = cx.projection.generics.split_for_impl();
+    let (impl_generics, _, _) = cx.unpin_generics.split_for_impl();
     let (_, ty_generics, _) = cx.item.generics.split_for_impl();
-    let mode_where =
-        extend_where_clause(cx.projection.generics.where_clause.as_ref(), &[predicate]);
+    let mode_where = extend_where_clause(cx.item.generics.where_clause.as_ref(), &[predicate]);
     (quote!(#impl_generics), quote!(#ty_generics), mode_where)
 }
