@@ -191,13 +191,18 @@ impl<T: ?Sized + Drop> UsePinnedDropInsteadOfDrop for T {
 
 /// Implemented by the generated code for every `#[kelvane(PinnedDrop)]` type, and required of
 /// every `#[pinned_drop]` impl, which would never run for any other type.
+///
+/// # Safety
+///
+/// Only the generated code of a `#[kelvane(PinnedDrop)]` type implements it; an impl written by
+/// hand would let a drop routine compile that nothing ever runs.
 #[doc(hidden)]
 #[diagnostic::on_unimplemented(
     message = "`{Self}` has a `#[pinned_drop]` impl but is not declared `#[kelvane(PinnedDrop)]`",
     label = "this drop routine runs only for a type declared `#[kelvane(PinnedDrop)]`",
     note = "declare `{Self}` with `#[kelvane(PinnedDrop)]`, or remove this impl"
 )]
-pub trait HasPinnedDropArgument {}
+pub unsafe trait HasPinnedDropArgument {}
 
 /// Items that generated code names; not a public API.
 #[doc(hidden)]

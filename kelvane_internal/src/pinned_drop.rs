@@ -6,9 +6,9 @@ use syn::parse::{ParseStream, Parser};
 use syn::spanned::Spanned;
 use syn::visit_mut::VisitMut;
 use syn::{
-    parse_quote, parse_quote_spanned, Error, FnArg, GenericArgument, Generics, Ident, ImplItem,
-    ImplItemFn, ItemFn, ItemImpl, Pat, PatIdent, PatType, Path, PathArguments, Receiver, Result,
-    ReturnType, Signature, Stmt, Token, Type, TypePath,
+    parse_quote, parse_quote_spanned, Attribute, Error, FnArg, GenericArgument, Generics, Ident,
+    ImplItem, ImplItemFn, ItemFn, ItemImpl, Pat, PatIdent, PatType, Path, PathArguments, Receiver,
+    Result, ReturnType, Signature, Stmt, Token, Type, TypePath,
 };
 
 use crate::utils::{receiver_ident, CratePath, ReplaceReceiver, SliceExt};
@@ -234,13 +234,29 @@ fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
     receiver.mutability = None;
 
     let drop_inner = inner_fn(method, self_arg, &item.generics, self_ty);
+    method.attrs.retain(is_inert);
     method.sig.unsafety = Some(Token![unsafe](
         Span::call_site().located_at(method.sig.fn_token.span),
     ));
+    // Called through a safe function pointer, to which a function that needs
+    // `#[target_feature]`s does not coerce: the generated `Drop` impl must not
+    // run such a routine without a check that the features are there.
+    let routine = Ident::new("__routine", Span::mixed_site().located_at(self_token.span));
     method.block.stmts = vec![
         Stmt::Item(drop_inner.into()),
-        parse_quote!(__drop_inner(#self_token);),
+        parse_quote_spanned!(self_token.span=> let #routine: fn(_) = __drop_inner;),
+        parse_quote_spanned!(self_token.span=> #routine(#self_token);),
     ];
+}
+
+/// Whether `attr` may stay on the outer `unsafe fn drop` as well: documentation, lint levels and
+/// `cfg`. Anything else, `#[target_feature]` above all, stays on the inner function only, which
+/// then fails to coerce to the safe function pointer it is called through; `cfg_attr` may hide
+/// any of them.
+fn is_inert(attr: &Attribute) -> bool {
+    ["doc", "allow", "warn", "deny", "forbid", "expect", "cfg"]
+        .iter()
+        .any(|name| attr.path().is_ident(name))
 }
 
 /// The parameter `__self: $ty` (or `mut __self: $ty`) that takes the place of the receiver.
@@ -335,18 +351,18 @@ mod tests {
                  unsafe fn drop(self: Pin<&mut Self>) { \
                  #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
                  fn __drop_inner<T>(mut __self: Pin<&mut Foo<T>>) { fn __drop_inner() {} __self.x = 0; } \
-                 __drop_inner(self); } }",
+                 let __routine: fn(_) = __drop_inner; __routine(self); } }",
             ),
             (
                 "#[cfg(all())] impl<T: Clone> PinnedDrop for Foo<T> where T: Copy { \
                  /// Doc.\n #[inline] fn drop<U>(self: core::pin::Pin<&mut Self>) -> () { Self::new(&self); } }",
                 "#[cfg(all())] #[doc(hidden)] impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy { \
-                 /// Doc.\n #[inline] unsafe fn drop<U>(self: core::pin::Pin<&mut Self>) -> () { \
+                 /// Doc.\n unsafe fn drop<U>(self: core::pin::Pin<&mut Self>) -> () { \
                  #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
                  /// Doc.\n #[inline] \
                  fn __drop_inner<T: Clone>(__self: core::pin::Pin<&mut Foo<T>>) -> () where T: Copy { \
                  fn __drop_inner() {} <Foo<T>>::new(&__self); } \
-                 __drop_inner(self); } }",
+                 let __routine: fn(_) = __drop_inner; __routine(self); } }",
             ),
         ];
         for (input, expected) in cases {
@@ -401,7 +417,7 @@ mod tests {
                         unsafe fn drop(self: Pin<&mut Self>) { \
                         #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
                         fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} } \
-                        __drop_inner(self); } }";
+                        let __routine: fn(_) = __drop_inner; __routine(self); } }";
         // The placeholder after an error names the given path, or `::kelvane` when the
         // arguments themselves are wrong.
         let placeholder = |krate: &str| {

@@ -32,7 +32,7 @@ fn pinned_drop_impl(cx: &Context<'_>, span: Span) -> TokenStream {
             }
         }
         #[doc(hidden)]
-        impl #impl_generics #krate::__private::HasPinnedDropArgument
+        #unsafe_token impl #impl_generics #krate::__private::HasPinnedDropArgument
             for #orig_ident #ty_generics #where_clause {}
     }
 }
