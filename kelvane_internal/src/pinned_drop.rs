@@ -5,9 +5,9 @@ use quote::{quote, ToTokens};
 use syn::spanned::Spanned;
 use syn::visit_mut::VisitMut;
 use syn::{
-    parse_quote, parse_quote_spanned, Error, FnArg, GenericArgument, Generics, Ident, ImplItem,
-    ImplItemFn, ItemFn, ItemImpl, Pat, PatIdent, PatType, Path, PathArguments, Receiver, Result,
-    ReturnType, Signature, Stmt, Token, Type, TypePath,
+    parse_quote, parse_quote_spanned, Error, FnArg, FnModifiers, GenericArgument, Generics, Ident,
+    ImplItem, ImplItemFn, Item, ItemFn, ItemImpl, Pat, PatIdent, PatType, Path, PathArguments,
+    Receiver, ReceiverKind, Result, ReturnType, Safety, Signature, Stmt, Token, Type, TypePath,
 };
 
 use crate::utils::{ReplaceReceiver, SliceExt};
@@ -70,7 +70,7 @@ fn validate_impl(item: &ItemImpl) -> Result<()> {
             "duplicate #[pinned_drop] attribute",
         ));
     }
-    let Some((_, trait_path, _)) = &item.trait_ else {
+    let Some((trait_path, _)) = &item.trait_ else {
         return Err(Error::new_spanned(&item.self_ty, TRAIT_MESSAGE));
     };
     if !trait_path.is_ident("PinnedDrop") {
@@ -153,7 +153,7 @@ fn validate_sig(sig: &Signature) -> Result<()> {
     if !is_pinned_receiver(receiver) {
         return Err(Error::new_spanned(receiver, RECEIVER_MESSAGE));
     }
-    if let Some(unsafety) = sig.unsafety {
+    if let Safety::Unsafe(unsafety) = sig.safety {
         return Err(Error::new_spanned(
             unsafety,
             "implementing the method `drop` is not unsafe",
@@ -167,7 +167,10 @@ fn is_pinned_receiver(arg: &FnArg) -> bool {
     let FnArg::Receiver(receiver) = arg else {
         return false;
     };
-    let Some(last) = get_ty_path(&receiver.ty).and_then(|path| path.segments.last()) else {
+    let ReceiverKind::Typed(_, ty) = &receiver.kind else {
+        return false;
+    };
+    let Some(last) = get_ty_path(ty).and_then(|path| path.segments.last()) else {
         return false;
     };
     let PathArguments::AngleBracketed(arguments) = &last.arguments else {
@@ -196,7 +199,7 @@ fn get_ty_path(ty: &Type) -> Option<&Path> {
 fn expand_impl(item: &mut ItemImpl) {
     item.attrs.push(parse_quote!(#[doc(hidden)]));
 
-    let trait_path = &mut item.trait_.as_mut().expect("unexpected inherent impl").1;
+    let trait_path = &mut item.trait_.as_mut().expect("unexpected inherent impl").0;
     let span = Span::call_site().located_at(trait_path.span());
     *trait_path = parse_quote_spanned!(span=> ::kelvane::__private::PinnedDrop);
 
@@ -214,15 +217,18 @@ fn expand_impl(item: &mut ItemImpl) {
     receiver.mutability = None;
 
     let drop_inner = inner_fn(method, self_arg, &item.generics, self_ty);
-    method.sig.unsafety = Some(<Token![unsafe]>::default());
+    method.sig.safety = Safety::Unsafe(<Token![unsafe]>::default());
     method.block.stmts = vec![
-        Stmt::Item(drop_inner.into()),
+        Stmt::Item(Item::Fn(drop_inner)),
         parse_quote!(__drop_inner(#self_token);),
     ];
 }
 
-/// The parameter `__self: $ty` (or `mut __self: $ty`) that takes the place of the receiver.
+/// The parameter `__self: $ty` (or `mut __self: $ty`) that takes the place of the typed receiver.
 fn self_arg(receiver: &Receiver) -> FnArg {
+    let ReceiverKind::Typed(_, ty) = &receiver.kind else {
+        unreachable!("drop() should have a typed receiver");
+    };
     FnArg::Typed(PatType {
         attrs: receiver.attrs.clone(),
         pat: Box::new(Pat::Ident(PatIdent {
@@ -233,7 +239,7 @@ fn self_arg(receiver: &Receiver) -> FnArg {
             subpat: None,
         })),
         colon_token: <Token![:]>::default(),
-        ty: receiver.ty.clone(),
+        ty: ty.clone(),
     })
 }
 
@@ -267,6 +273,7 @@ fn inner_fn(
     ItemFn {
         attrs,
         vis: method.vis.clone(),
+        modifiers: FnModifiers::default(),
         sig,
         block: Box::new(block),
     }
