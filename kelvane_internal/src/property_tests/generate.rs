@@ -642,7 +642,13 @@ fn kelvane_args(rng: &mut Rng, item: &ProjectedItem) -> Source {
         source.text(piece);
         if index + 1 < text.len() {
             if rng.percent(2) {
-                source.push((rng.pick(&["", ",,", ";"]), Reject));
+                // With nothing between them, `project =` and a bare name make one valid argument.
+                let broken: &[&str] = if piece.ends_with('=') {
+                    &[",,", ";"]
+                } else {
+                    &["", ",,", ";"]
+                };
+                source.push((rng.pick(broken), Reject));
             } else {
                 source.text(",");
             }
