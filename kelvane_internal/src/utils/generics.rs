@@ -2,7 +2,7 @@
 
 use syn::ext::IdentExt;
 use syn::punctuated::{Pair, Punctuated};
-use syn::visit::{self, Visit};
+use syn::visit_mut::{self, VisitMut};
 use syn::{
     token, AngleBracketedGenericArguments, GenericArgument, GenericParam, Generics, Ident,
     Lifetime, LifetimeParam, PathArguments, PathSegment, PredicateType, Token, Type,
@@ -13,16 +13,18 @@ use syn::{
 pub(crate) fn determine_lifetime_name(lifetime_name: &mut String, generics: &Generics) {
     struct CollectLifetimes(Vec<String>);
 
-    impl Visit<'_> for CollectLifetimes {
-        fn visit_lifetime_param(&mut self, param: &LifetimeParam) {
+    // A mutable visitor on a copy, so that syn needs no `visit` feature: that feature
+    // lengthens the build of the syn that kelvane shares with a user's other macros.
+    impl VisitMut for CollectLifetimes {
+        fn visit_lifetime_param_mut(&mut self, param: &mut LifetimeParam) {
             // `'r#pin` declares `'pin`, so the raw prefix must not hide a clash.
             self.0.push(format!("'{}", param.lifetime.ident.unraw()));
-            visit::visit_lifetime_param(self, param);
+            visit_mut::visit_lifetime_param_mut(self, param);
         }
     }
 
     let mut collector = CollectLifetimes(Vec::new());
-    collector.visit_generics(generics);
+    collector.visit_generics_mut(&mut generics.clone());
     while collector
         .0
         .iter()
