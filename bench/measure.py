@@ -233,12 +233,43 @@ def build_cost(root, work, quick):
            f"{best['kelvane_internal']:.2f}s vs {best['deps_only']:.2f}s cold, best of {rounds}")
 
 
+def user_build_cost(root, work, quick):
+    """A cold `cargo build -j2` of a user crate with a few #[kelvane] items over the same crate
+    without kelvane: one that derives serde, one that uses async-trait (syn 3 with `full`)."""
+    base = f"{work}/build_users"
+    shutil.rmtree(base, ignore_errors=True)
+    user_crates.write_build_users(base, root)
+    shutil.copy(f"{root}/Cargo.lock", base)
+    # Downloads stay out of the timings.
+    run(["cargo", "fetch", "-q"], cwd=base)
+    tree = run(["cargo", "tree", "-p", "serde_kelvane", "--prefix", "none"], cwd=base)
+    syns = sorted(set(re.findall(r"^syn v\S+", tree, re.M)))
+    duplicates = run(["cargo", "tree", "-d", "-p", "serde_kelvane", "--prefix", "none"], cwd=base)
+    figure("build.serde_user_syn_versions", len(syns), "=1.00",
+           f"{', '.join(syns)}; cargo tree -d lists {len(duplicates.splitlines())} lines")
+    rounds = 1 if quick else 3
+    for kind, goal in (("serde", "<=1.30"), ("async_trait", "<=1.15")):
+        times = {f"{kind}_kelvane": [], f"{kind}_plain": []}
+        for round_ in range(rounds):
+            for package, samples in times.items():
+                target = f"{base}/target-{package}-{round_}"
+                samples.append(timed(["cargo", "build", "-q", "-j2", "--offline", "-p", package,
+                                      "--target-dir", target], base))
+                shutil.rmtree(target)
+        median = {package: statistics.median(samples) for package, samples in times.items()}
+        with_kelvane, without = median[f"{kind}_kelvane"], median[f"{kind}_plain"]
+        figure(f"build.{kind}_user_vs_without", with_kelvane / without, goal,
+               f"{with_kelvane:.2f}s vs {without:.2f}s cold with -j2, median of {rounds}")
+
+
 def main():
     group, root, work = sys.argv[1:4]
     quick = "--quick" in sys.argv[4:]
     os.makedirs(work, exist_ok=True)
-    {"runtime": runtime, "expansion": expansion, "compile": compile_time,
-     "build": build_cost}[group](root, work, quick)
+    groups = {"runtime": [runtime], "expansion": [expansion], "compile": [compile_time],
+              "build": [build_cost, user_build_cost]}
+    for measure in groups[group]:
+        measure(root, work, quick)
 
 
 if __name__ == "__main__":

@@ -422,6 +422,73 @@ def crate_source(version, items):
     return "\n".join(parts) + "\n"
 
 
+# What a user crate that measures its build cost holds beside a few projected items:
+# serde's derive, or a trait made with async-trait, whose syn 3 has the `full` feature.
+SERDE_ITEMS = """
+#[derive(serde::Serialize, serde::Deserialize)]
+pub struct Config { pub name: String, pub retries: u32, pub tags: Vec<String>, pub limits: Option<Limits> }
+
+#[derive(serde::Serialize, serde::Deserialize)]
+pub struct Limits { pub max_bytes: u64, pub timeout_ms: u32 }
+
+#[derive(serde::Serialize, serde::Deserialize)]
+#[serde(tag = "kind", rename_all = "snake_case")]
+pub enum Event { Started { id: u64, at: String }, Progress { id: u64, done: u32, total: u32 }, Stopped { id: u64 } }
+"""
+
+ASYNC_TRAIT_ITEMS = """
+#[async_trait::async_trait]
+pub trait Store {
+    async fn get(&self, key: &str) -> Option<String>;
+    async fn put(&mut self, key: String, value: String);
+}
+
+pub struct Memory(pub Vec<(String, String)>);
+
+#[async_trait::async_trait]
+impl Store for Memory {
+    async fn get(&self, key: &str) -> Option<String> {
+        self.0.iter().find(|(k, _)| k == key).map(|(_, v)| v.clone())
+    }
+    async fn put(&mut self, key: String, value: String) {
+        self.0.push((key, value));
+    }
+}
+"""
+
+# The dependency and the items of each kind of build-cost crate.
+BUILD_USERS = {
+    "serde": ('serde = { version = "1", features = ["derive"] }', SERDE_ITEMS),
+    "async_trait": ('async-trait = "0.1"', ASYNC_TRAIT_ITEMS),
+}
+
+
+def write_build_users(out, kelvane_path, items=8):
+    """Writes `{kind}_kelvane` and `{kind}_plain` for every kind of BUILD_USERS: `items`
+    items with and without `#[kelvane]`, beside that kind's items, in one workspace."""
+    members = []
+    for kind, (dependency, extra) in BUILD_USERS.items():
+        for version in ("kelvane", "plain"):
+            name = f"{kind}_{version}"
+            members.append(name)
+            os.makedirs(f"{out}/{name}/src", exist_ok=True)
+            deps = dependency + "\n"
+            if version == "kelvane":
+                deps += f'kelvane = {{ path = "{kelvane_path}" }}\n'
+            with open(f"{out}/{name}/Cargo.toml", "w") as f:
+                f.write(f'[package]\nname = "{name}"\nversion = "0.0.0"\nedition = "2021"\n'
+                        f"publish = false\n\n[dependencies]\n{deps}")
+            with open(f"{out}/{name}/src/lib.rs", "w") as f:
+                f.write(crate_source(version, items) + extra)
+    # Cargo compiles path dependencies incrementally, which slows a cold build; a user
+    # gets kelvane from crates.io, compiled as every registry dependency is.
+    registry_like = "".join(f"\n[profile.dev.package.{crate}]\nincremental = false\n"
+                            for crate in ("kelvane", "kelvane_internal"))
+    with open(f"{out}/Cargo.toml", "w") as f:
+        f.write("[workspace]\nresolver = \"2\"\nmembers = [" + ", ".join(f'"{m}"' for m in members)
+                + "]\n" + registry_like)
+
+
 def main():
     out, items, kelvane_path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     members = []

@@ -6,9 +6,10 @@ use syn::parse::{ParseStream, Parser};
 use syn::spanned::Spanned;
 use syn::visit_mut::VisitMut;
 use syn::{
-    parse_quote, parse_quote_spanned, Attribute, Error, FnArg, GenericArgument, Generics, Ident,
-    ImplItem, ImplItemFn, ItemFn, ItemImpl, Pat, PatIdent, PatType, Path, PathArguments, Receiver,
-    Result, ReturnType, Signature, Stmt, Token, Type, TypePath,
+    parse_quote, parse_quote_spanned, Attribute, Error, FnArg, FnModifiers, GenericArgument,
+    Generics, Ident, ImplItem, ImplItemFn, Item, ItemFn, ItemImpl, Pat, PatIdent, PatType, Path,
+    PathArguments, Receiver, ReceiverKind, Result, ReturnType, Safety, Signature, Stmt, Token,
+    Type, TypePath,
 };
 
 use crate::utils::{receiver_ident, CratePath, ReplaceReceiver, SliceExt};
@@ -89,7 +90,7 @@ fn validate_impl(item: &ItemImpl) -> Result<()> {
             "duplicate #[pinned_drop] attribute",
         ));
     }
-    let Some((_, trait_path, _)) = &item.trait_ else {
+    let Some((trait_path, _)) = &item.trait_ else {
         return Err(Error::new_spanned(&item.self_ty, TRAIT_MESSAGE));
     };
     if !trait_path.is_ident("PinnedDrop") {
@@ -172,7 +173,7 @@ fn validate_sig(sig: &Signature) -> Result<()> {
     if !is_pinned_receiver(receiver) {
         return Err(Error::new_spanned(receiver, RECEIVER_MESSAGE));
     }
-    if let Some(unsafety) = sig.unsafety {
+    if let Safety::Unsafe(unsafety) = sig.safety {
         return Err(Error::new_spanned(
             unsafety,
             "implementing the method `drop` is not unsafe",
@@ -186,7 +187,10 @@ fn is_pinned_receiver(arg: &FnArg) -> bool {
     let FnArg::Receiver(receiver) = arg else {
         return false;
     };
-    let Some(last) = get_ty_path(&receiver.ty).and_then(|path| path.segments.last()) else {
+    let ReceiverKind::Typed(_, ty) = &receiver.kind else {
+        return false;
+    };
+    let Some(last) = get_ty_path(ty).and_then(|path| path.segments.last()) else {
         return false;
     };
     let PathArguments::AngleBracketed(arguments) = &last.arguments else {
@@ -215,7 +219,7 @@ fn get_ty_path(ty: &Type) -> Option<&Path> {
 fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
     item.attrs.push(parse_quote!(#[doc(hidden)]));
 
-    let trait_path = &mut item.trait_.as_mut().expect("unexpected inherent impl").1;
+    let trait_path = &mut item.trait_.as_mut().expect("unexpected inherent impl").0;
     let span = Span::call_site().located_at(trait_path.span());
     let krate = krate.at(span);
     *trait_path = parse_quote_spanned!(span=> #krate::__private::PinnedDrop);
@@ -235,7 +239,7 @@ fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
 
     let drop_inner = inner_fn(method, self_arg, &item.generics, self_ty);
     method.attrs.retain(is_inert);
-    method.sig.unsafety = Some(Token![unsafe](
+    method.sig.safety = Safety::Unsafe(Token![unsafe](
         Span::call_site().located_at(method.sig.fn_token.span),
     ));
     // Called through a safe function pointer, to which a function that needs
@@ -243,7 +247,7 @@ fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
     // run such a routine without a check that the features are there.
     let routine = Ident::new("__routine", Span::mixed_site().located_at(self_token.span));
     method.block.stmts = vec![
-        Stmt::Item(drop_inner.into()),
+        Stmt::Item(Item::Fn(drop_inner)),
         parse_quote_spanned!(self_token.span=> let #routine: fn(_) = __drop_inner;),
         parse_quote_spanned!(self_token.span=> #routine(#self_token);),
     ];
@@ -259,8 +263,11 @@ fn is_inert(attr: &Attribute) -> bool {
         .any(|name| attr.path().is_ident(name))
 }
 
-/// The parameter `__self: $ty` (or `mut __self: $ty`) that takes the place of the receiver.
+/// The parameter `__self: $ty` (or `mut __self: $ty`) that takes the place of the typed receiver.
 fn self_arg(receiver: &Receiver) -> FnArg {
+    let ReceiverKind::Typed(_, ty) = &receiver.kind else {
+        unreachable!("drop() should have a typed receiver");
+    };
     FnArg::Typed(PatType {
         attrs: receiver.attrs.clone(),
         pat: Box::new(Pat::Ident(PatIdent {
@@ -271,7 +278,7 @@ fn self_arg(receiver: &Receiver) -> FnArg {
             subpat: None,
         })),
         colon_token: <Token![:]>::default(),
-        ty: receiver.ty.clone(),
+        ty: ty.clone(),
     })
 }
 
@@ -305,6 +312,7 @@ fn inner_fn(
     ItemFn {
         attrs,
         vis: method.vis.clone(),
+        modifiers: FnModifiers::default(),
         sig,
         block: Box::new(block),
     }

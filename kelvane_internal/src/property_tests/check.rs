@@ -7,7 +7,7 @@ use proc_macro2::{Delimiter, Group, TokenStream, TokenTree};
 use quote::ToTokens;
 use syn::parse::ParseStream;
 use syn::punctuated::Punctuated;
-use syn::{parse_quote, Attribute, Fields, File, ImplItem, Item, ItemImpl, Meta, Token};
+use syn::{parse_quote, Attribute, Fields, File, ImplItem, Item, ItemImpl, Meta, Safety, Token};
 
 use super::generate::{Case, Verdict};
 
@@ -261,7 +261,7 @@ fn is_placeholder(item: &Item) -> bool {
     let Item::Impl(item) = item else {
         return false;
     };
-    let Some((None, path, _)) = &item.trait_ else {
+    let (None, Some((path, _))) = (item.modifiers.polarity, &item.trait_) else {
         return false;
     };
     let [ImplItem::Fn(method)] = &item.items[..] else {
@@ -271,7 +271,7 @@ fn is_placeholder(item: &Item) -> bool {
         .to_string()
         .ends_with(":: __private :: PinnedDrop")
         && method.sig.ident == "drop"
-        && method.sig.unsafety.is_some()
+        && matches!(method.sig.safety, Safety::Unsafe(_))
         && method.block.stmts.is_empty()
 }
 

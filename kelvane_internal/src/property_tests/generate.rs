@@ -383,10 +383,16 @@ fn projected_item(rng: &mut Rng, mode: Mode) -> ProjectedItem {
             }
         }
     }
-    let vis = rng.pick(VISIBILITIES);
+    let kind = rng.below(40);
+    let other = rng.below(6);
+    // A visibility on an impl block does not parse as an item: no derive is handed one.
+    let vis = if mode == Mode::Derive && kind >= 38 && other == 2 {
+        ""
+    } else {
+        rng.pick(VISIBILITIES)
+    };
     source.text(&invisible(rng, vis));
 
-    let kind = rng.below(40);
     let generics = generics(rng);
     let where_clause = where_clause(rng);
     match kind {
@@ -413,7 +419,7 @@ fn projected_item(rng: &mut Rng, mode: Mode) -> ProjectedItem {
             source.text("}");
         }
         _ => {
-            let other = match rng.below(6) {
+            let other = match other {
                 0 => format!("union {name} {generics} {where_clause} {{ a: u8, #[pin] b: u16 }}"),
                 1 => format!("fn {name} {generics} () {where_clause} {{}}"),
                 2 => format!("impl {generics} {name} {where_clause} {{}}"),
@@ -657,7 +663,13 @@ fn kelvane_args(rng: &mut Rng, item: &ProjectedItem) -> Source {
         source.text(piece);
         if index + 1 < text.len() {
             if rng.percent(2) {
-                source.push((rng.pick(&["", ",,", ";"]), Reject));
+                // With nothing between them, `project =` and a bare name make one valid argument.
+                let broken: &[&str] = if piece.ends_with('=') {
+                    &[",,", ";"]
+                } else {
+                    &["", ",,", ";"]
+                };
+                source.push((rng.pick(broken), Reject));
             } else {
                 source.text(",");
             }

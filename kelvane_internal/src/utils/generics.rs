@@ -74,7 +74,7 @@ pub(crate) fn insert_lifetime(generics: &mut Generics, lifetime: Lifetime) {
     generics.gt_token.get_or_insert_with(<Token![>]>::default);
     generics
         .params
-        .insert(0, LifetimeParam::new(lifetime).into());
+        .insert(0, GenericParam::Lifetime(LifetimeParam::new(lifetime)));
 }
 
 /// Inserts `lifetime` into `generics` and returns the predicate `$orig_ident $ty_generics: $lifetime`.
@@ -86,6 +86,7 @@ pub(crate) fn insert_lifetime_and_bound(
 ) -> WherePredicate {
     insert_lifetime(generics, lifetime.clone());
     WherePredicate::Type(PredicateType {
+        attrs: Vec::new(),
         lifetimes: None,
         bounded_ty: Type::Path(item_type(orig_ident, orig_generics)),
         colon_token: <Token![:]>::default(),
@@ -124,6 +125,7 @@ pub(crate) fn item_type(ident: &Ident, generics: &Generics) -> TypePath {
         })
     };
     TypePath {
+        attrs: Vec::new(),
         qself: None,
         path: PathSegment {
             ident: ident.clone(),
@@ -141,6 +143,7 @@ fn generic_argument(param: &GenericParam) -> GenericArgument {
         GenericParam::Const(param) => &param.ident,
     };
     GenericArgument::Type(Type::Path(TypePath {
+        attrs: Vec::new(),
         qself: None,
         path: ident.clone().into(),
     }))
