@@ -9,7 +9,7 @@ use super::super::args::ProjReplace;
 use super::context::Context;
 use super::fields::{field_list, proj_own_body, surround, visit_fields, ProjectedFields};
 use super::methods::{make_proj_impl, self_ptr};
-use super::output::GenerateTokens;
+use super::output::{proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
 use crate::utils::SliceExt;
 
@@ -48,7 +48,7 @@ pub(super) fn parse_enum<'a>(
         own_arms,
     } = visit_variants(cx, variants)?;
 
-    let (mut_attrs, ref_attrs, own_attrs) = generate.proj_attrs(cx);
+    let (mut_attrs, ref_attrs, own_attrs) = proj_attrs(cx);
     let projection = &cx.projection;
     let vis = &projection.visibility;
     let proj_generics = &projection.generics;

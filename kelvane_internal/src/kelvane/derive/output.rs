@@ -8,25 +8,13 @@ use super::drop::make_drop_impl;
 use super::unpin::make_unpin_impl;
 
 /// The generated items of one derive call, collected until assembly.
+#[derive(Default)]
 pub(super) struct GenerateTokens {
     /// The projection types, emitted beside the item, where a clash with a
     /// user's item of the same name is a duplicate definition.
     types: TokenStream,
     /// The impls, emitted inside the anonymous block.
     impls: TokenStream,
-    /// The lints allowed on all generated code, each followed by a comma: made
-    /// once, copied into each attribute that lists them.
-    global_lints: TokenStream,
-}
-
-impl Default for GenerateTokens {
-    fn default() -> Self {
-        Self {
-            types: TokenStream::new(),
-            impls: TokenStream::new(),
-            global_lints: global_allowed_lints(),
-        }
-    }
 }
 
 impl GenerateTokens {
@@ -49,11 +37,11 @@ impl GenerateTokens {
         let Self {
             mut types,
             mut impls,
-            global_lints,
         } = self;
         // The parts are moved into the block: interpolating them would copy every token.
         impls.extend([make_unpin_impl(cx), make_drop_impl(cx)]);
         let block = Group::new(Delimiter::Brace, impls);
+        let global_lints = global_allowed_lints();
         types.extend(quote! {
             #[allow(
                 unused_qualifications,
@@ -69,35 +57,9 @@ impl GenerateTokens {
         });
         types
     }
-
-    /// The attributes of the mutable, shared and owned projection types: lint allowances,
-    /// and `#[doc(hidden)]` on a type the user did not name.
-    pub(super) fn proj_attrs(&self, cx: &Context<'_>) -> (TokenStream, TokenStream, TokenStream) {
-        let global_lints = &self.global_lints;
-        let hidden_if = |named: bool| (!named).then(|| quote!(#[doc(hidden)]));
-        let hidden_mut = hidden_if(cx.has_project);
-        let hidden_ref = hidden_if(cx.has_project_ref);
-        let hidden_own = hidden_if(cx.project_replace.ident().is_some());
-        let enum_lints = (cx.type_kind == TypeKind::Enum)
-            .then(|| quote!(variant_size_differences, clippy::large_enum_variant,));
-        (
-            quote! {
-                #[allow(dead_code, #global_lints clippy::missing_docs_in_private_items, clippy::mut_mut)]
-                #hidden_mut
-            },
-            quote! {
-                #[allow(dead_code, #global_lints clippy::missing_docs_in_private_items, clippy::ref_option_ref)]
-                #hidden_ref
-            },
-            quote! {
-                #[allow(dead_code, #global_lints #enum_lints clippy::missing_docs_in_private_items)]
-                #hidden_own
-            },
-        )
-    }
 }
 
-/// The lints allowed on all generated code, each followed by a comma.
+/// The lints allowed on all generated code in the anonymous block, each followed by a comma.
 fn global_allowed_lints() -> TokenStream {
     quote! {
         deprecated,
@@ -112,4 +74,33 @@ fn global_allowed_lints() -> TokenStream {
         clippy::single_char_lifetime_names,
         clippy::type_repetition_in_bounds,
     }
+}
+
+/// The attributes of the mutable, shared and owned projection types: lint allowances,
+/// and `#[doc(hidden)]` on a type the user did not name.
+///
+/// Of the global list, only `deprecated` fires on these types, for a field type
+/// that the item allows; the other lints that look at the user's tokens they
+/// repeat stay silent on them.
+pub(super) fn proj_attrs(cx: &Context<'_>) -> (TokenStream, TokenStream, TokenStream) {
+    let hidden_if = |named: bool| (!named).then(|| quote!(#[doc(hidden)]));
+    let hidden_mut = hidden_if(cx.has_project);
+    let hidden_ref = hidden_if(cx.has_project_ref);
+    let hidden_own = hidden_if(cx.project_replace.ident().is_some());
+    let enum_lints = (cx.type_kind == TypeKind::Enum)
+        .then(|| quote!(variant_size_differences, clippy::large_enum_variant,));
+    (
+        quote! {
+            #[allow(dead_code, deprecated, clippy::missing_docs_in_private_items, clippy::mut_mut)]
+            #hidden_mut
+        },
+        quote! {
+            #[allow(dead_code, deprecated, clippy::missing_docs_in_private_items, clippy::ref_option_ref)]
+            #hidden_ref
+        },
+        quote! {
+            #[allow(dead_code, deprecated, #enum_lints clippy::missing_docs_in_private_items)]
+            #hidden_own
+        },
+    )
 }

@@ -7,7 +7,7 @@ use syn::{Error, Fields, Generics, Ident, Result, WhereClause};
 use super::context::Context;
 use super::fields::{field_list, visit_fields, ProjectedFields};
 use super::methods::{make_proj_impl, self_ptr};
-use super::output::GenerateTokens;
+use super::output::{proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
 
 /// Generates the projections of a struct with `fields` into `generate`.
@@ -31,7 +31,7 @@ pub(super) fn parse_struct<'a>(
         own_fields,
     } = visit_fields(cx, None, fields_list, delim)?;
 
-    let (mut_attrs, ref_attrs, own_attrs) = generate.proj_attrs(cx);
+    let (mut_attrs, ref_attrs, own_attrs) = proj_attrs(cx);
     let projection = &cx.projection;
     let proj_generics = &projection.generics;
     let proj_where = Some(&projection.where_clause);
