@@ -1,20 +1,23 @@
 //! The projection lifetime, the generics that carry it, and the visibility of generated items.
 
 use proc_macro2::{Spacing, TokenStream, TokenTree};
+use quote::ToTokens;
 use syn::ext::IdentExt;
 use syn::punctuated::{Pair, Punctuated};
-use syn::visit::{self, Visit};
+use syn::visit_mut::{self, VisitMut};
 use syn::{
     token, AngleBracketedGenericArguments, GenericArgument, GenericParam, Generics, Ident,
     Lifetime, LifetimeParam, Macro, PathArguments, PathSegment, PredicateType, Token, Type,
     TypeParamBound, TypePath, VisRestricted, Visibility, WherePredicate,
 };
 
-/// Lengthens `lifetime_name` with underscores until no lifetime declared in `generics` or in a
-/// binder of `field_types` begins with it.
+/// Lengthens `lifetime_name` with underscores until no lifetime declared in `generics`, nor any
+/// lifetime in `field_types`, begins with it.
 ///
-/// A `for<'pin>` inside a field type would otherwise shadow the projection
-/// lifetime in the generated types and impls that repeat the field type.
+/// A `for<'pin>` inside a field type, also in a macro's tokens, would otherwise
+/// shadow the projection lifetime in the generated types and impls that repeat
+/// the field type. A field type can use only the item's lifetimes, `'static` and
+/// those it declares, so counting every lifetime in it adds no other name.
 pub(crate) fn determine_lifetime_name<'a>(
     lifetime_name: &mut String,
     generics: &Generics,
@@ -22,24 +25,26 @@ pub(crate) fn determine_lifetime_name<'a>(
 ) {
     struct CollectLifetimes(Vec<String>);
 
-    impl Visit<'_> for CollectLifetimes {
-        fn visit_lifetime_param(&mut self, param: &LifetimeParam) {
+    // A mutable visitor on a copy, so that syn needs no `visit` feature: that feature
+    // lengthens the build of the syn that kelvane shares with a user's other macros.
+    impl VisitMut for CollectLifetimes {
+        fn visit_lifetime_param_mut(&mut self, param: &mut LifetimeParam) {
             // `'r#pin` declares `'pin`, so the raw prefix must not hide a clash.
             self.0.push(format!("'{}", param.lifetime.ident.unraw()));
-            visit::visit_lifetime_param(self, param);
+            visit_mut::visit_lifetime_param_mut(self, param);
         }
 
         // A binder in a macro's tokens may end up in the type: every lifetime in
         // them counts. (What the macro's own definition declares stays unseen.)
-        fn visit_macro(&mut self, mac: &Macro) {
+        fn visit_macro_mut(&mut self, mac: &mut Macro) {
             collect_token_lifetimes(mac.tokens.clone(), &mut self.0);
         }
     }
 
     let mut collector = CollectLifetimes(Vec::new());
-    collector.visit_generics(generics);
+    collector.visit_generics_mut(&mut generics.clone());
     for ty in field_types {
-        collector.visit_type(ty);
+        collect_token_lifetimes(ty.to_token_stream(), &mut collector.0);
     }
     while collector
         .0
@@ -212,7 +217,7 @@ mod tests {
                 "struct S { f: Box<dyn for<'pin_> Fn(&'pin_ u8)> }",
                 "'pin__",
             ),
-            ("struct S<'a>(&'a u8, &'pin u8);", "'pin"),
+            ("struct S<'a>(&'a u8, &'static u8);", "'pin"),
             ("struct S(m!(for<'pin> fn(&'pin u8)));", "'pin_"),
             ("struct S { f: Vec<m![{ 'pin_x }]> }", "'pin__"),
         ];

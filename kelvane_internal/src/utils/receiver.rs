@@ -1,12 +1,10 @@
 //! Rewriting of `Self` into a concrete type and of the receiver `self` into `__self`.
 
-use std::borrow::Cow;
 use std::mem;
 
 use proc_macro2::{Group, Spacing, Span, TokenStream, TokenTree};
-use quote::{quote_spanned, ToTokens};
+use quote::{quote, quote_spanned, ToTokens};
 use syn::parse::Parse;
-use syn::visit::Visit;
 use syn::visit_mut::{self, VisitMut};
 use syn::{
     ExprPath, ExprStruct, Generics, Ident, Item, Macro, PatStruct, PatTupleStruct, Path,
@@ -61,41 +59,27 @@ fn contains_fn(tokens: TokenStream) -> bool {
     contains_ident(tokens, "fn")
 }
 
-/// A visitor that finds `Self` anywhere in a node, macro tokens included.
-struct FindSelf(bool);
-
-impl Visit<'_> for FindSelf {
-    fn visit_ident(&mut self, ident: &Ident) {
-        self.0 |= ident == "Self";
-    }
-
-    fn visit_macro(&mut self, mac: &Macro) {
-        self.0 |= contains_ident(mac.tokens.clone(), "Self");
-    }
-}
-
 /// A visitor that replaces `Self` by the self type and `self` by `__self`, leaving nested items alone.
 pub(crate) struct ReplaceReceiver<'a>(pub(crate) &'a TypePath);
 
 impl ReplaceReceiver<'_> {
-    /// `ty` with `Self` replaced; borrowed as it is when it has no `Self`.
-    pub(crate) fn replaced_type<'t>(&mut self, ty: &'t Type) -> Cow<'t, Type> {
-        let mut find = FindSelf(false);
-        find.visit_type(ty);
-        if !find.0 {
-            return Cow::Borrowed(ty);
+    /// The tokens of `ty` with `Self` replaced; `ty` is printed once, and only a type that
+    /// names `Self` somewhere, macro tokens included, is rewritten.
+    pub(crate) fn replaced_type(&mut self, ty: &Type) -> TokenStream {
+        let tokens = ty.to_token_stream();
+        if !contains_ident(tokens.clone(), "Self") {
+            return tokens;
         }
         let mut ty = ty.clone();
         self.visit_type_mut(&mut ty);
-        Cow::Owned(ty)
+        ty.into_token_stream()
     }
 
     /// A copy of `generics` with `Self` replaced, where clause included.
     pub(crate) fn replaced_generics(&mut self, generics: &Generics) -> Generics {
         let mut generics = generics.clone();
-        let mut find = FindSelf(false);
-        find.visit_generics(&generics);
-        if find.0 {
+        let where_clause = &generics.where_clause;
+        if contains_ident(quote!(#generics #where_clause), "Self") {
             self.visit_generics_mut(&mut generics);
         }
         generics

@@ -1,7 +1,5 @@
 //! The context of one derive call: the item's parts and what every projection of it shares.
 
-use std::borrow::Cow;
-
 use proc_macro2::{Span, TokenStream};
 use quote::format_ident;
 use syn::{
@@ -51,8 +49,8 @@ pub(super) struct ProjectedType {
 }
 
 impl ProjectedType {
-    /// The field type `ty` as a projection type writes it.
-    pub(super) fn field_type<'t>(&self, ty: &'t Type) -> Cow<'t, Type> {
+    /// The tokens of the field type `ty` as a projection type writes it.
+    pub(super) fn field_type(&self, ty: &Type) -> TokenStream {
         ReplaceReceiver(&self.self_ty).replaced_type(ty)
     }
 }

@@ -60,7 +60,7 @@ pub(super) fn visit_fields<'a>(
         let binding = ident.clone().unwrap_or_else(|| format_ident!("_{}", index));
         pattern.extend(quote!(#binding,));
         // Printed once; the parenthesized copies share one group.
-        let proj_ty = cx.projection.field_type(ty).into_token_stream();
+        let proj_ty = cx.projection.field_type(ty);
         let paren_ty = Group::new(Delimiter::Parenthesis, proj_ty.clone());
 
         reject_crate_on_pin(attrs)?;
