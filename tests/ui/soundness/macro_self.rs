@@ -18,6 +18,15 @@ impl<T: ?Sized + Send> Pick for T {
     type Out = ();
 }
 
+/// Implements `Pick` for each type, with the output before the arrow.
+macro_rules! outputs {
+    ($out:ty => $($ty:ty),+) => {
+        $(impl Pick for $ty {
+            type Out = $out;
+        })+
+    };
+}
+
 macro_rules! this {
     () => {
         Self
@@ -37,17 +46,7 @@ struct Made {
     not_send: &'static dyn Local,
 }
 
-impl Pick for Made {
-    type Out = SelfRef;
-}
-
-impl Pick for MadeProj<'_> {
-    type Out = SelfRef;
-}
-
-impl Pick for MadeRef<'_> {
-    type Out = SelfRef;
-}
+outputs!(SelfRef => Made, MadeProj<'_>, MadeRef<'_>);
 
 #[kelvane(project = SkippedProj, project_ref = SkippedRef)]
 struct Skipped {
@@ -56,17 +55,7 @@ struct Skipped {
     not_send: &'static dyn Local,
 }
 
-impl Pick for Skipped {
-    type Out = SelfRef;
-}
-
-impl Pick for SkippedProj<'_> {
-    type Out = SelfRef;
-}
-
-impl Pick for SkippedRef<'_> {
-    type Out = SelfRef;
-}
+outputs!(SelfRef => Skipped, SkippedProj<'_>, SkippedRef<'_>);
 
 fn main() {
     assert_unpin::<Made>();

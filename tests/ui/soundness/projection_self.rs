@@ -30,6 +30,15 @@ trait Pick {
     type Out;
 }
 
+/// Implements `Pick` for each type, with the output before the arrow.
+macro_rules! outputs {
+    ($out:ty => $($ty:ty),+) => {
+        $(impl Pick for $ty {
+            type Out = $out;
+        })+
+    };
+}
+
 macro_rules! me {
     () => {
         Self
@@ -48,17 +57,8 @@ struct Named {
     field: <me!() as Pick>::Out,
 }
 
-impl Pick for Named {
-    type Out = Holder;
-}
-
-impl Pick for NamedProj<'_> {
-    type Out = SelfRef;
-}
-
-impl Pick for NamedRef<'_> {
-    type Out = SelfRef;
-}
+outputs!(Holder => Named);
+outputs!(SelfRef => NamedProj<'_>, NamedRef<'_>);
 
 #[kelvane]
 struct Unnamed {
@@ -66,17 +66,8 @@ struct Unnamed {
     field: <first!(Self, fn) as Pick>::Out,
 }
 
-impl Pick for Unnamed {
-    type Out = Holder;
-}
-
-impl Pick for __UnnamedProjection<'_> {
-    type Out = SelfRef;
-}
-
-impl Pick for __UnnamedProjectionRef<'_> {
-    type Out = SelfRef;
-}
+outputs!(Holder => Unnamed);
+outputs!(SelfRef => __UnnamedProjection<'_>, __UnnamedProjectionRef<'_>);
 
 #[kelvane(UnsafeUnpin, project = CustomProj, project_ref = CustomRef)]
 struct Custom {
@@ -87,17 +78,8 @@ struct Custom {
 // SAFETY: the one pinned field is a `Holder`, which is `Unpin`.
 unsafe impl UnsafeUnpin for Custom {}
 
-impl Pick for Custom {
-    type Out = Holder;
-}
-
-impl Pick for CustomProj<'_> {
-    type Out = SelfRef;
-}
-
-impl Pick for CustomRef<'_> {
-    type Out = SelfRef;
-}
+outputs!(Holder => Custom);
+outputs!(SelfRef => CustomProj<'_>, CustomRef<'_>);
 
 // A macro that matches the `Self` token: the item sees `SelfRef`, the projection types see the
 // `Self` replaced by `Matched` and get `Holder`.

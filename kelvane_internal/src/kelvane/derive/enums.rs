@@ -59,32 +59,28 @@ pub(super) fn parse_enum<'a>(
     let ref_name = &projection.ref_name;
     let own_name = &projection.own_name;
 
-    // Each list stands in one group, which a template takes without copying its tokens.
-    let [mut_variants, ref_variants, own_variants, mut_arms, ref_arms, own_arms] = [
-        mut_variants,
-        ref_variants,
-        own_variants,
-        mut_arms,
-        ref_arms,
-        own_arms,
-    ]
-    .map(|list| surround(Delimiter::Brace, list));
+    // Each list goes into a template as one group, which takes it without copying its tokens.
+    let braced = |list| surround(Delimiter::Brace, list);
     if cx.has_project {
+        let variants = braced(mut_variants);
         generate.add_type(quote! {
-            #mut_attrs #vis enum #mut_name #proj_generics #proj_where #mut_variants
+            #mut_attrs #vis enum #mut_name #proj_generics #proj_where #variants
         });
     }
     if cx.has_project_ref {
+        let variants = braced(ref_variants);
         generate.add_type(quote! {
-            #ref_attrs #vis enum #ref_name #proj_generics #proj_where #ref_variants
+            #ref_attrs #vis enum #ref_name #proj_generics #proj_where #variants
         });
     }
     if cx.project_replace.ident().is_some() {
+        let variants = braced(own_variants);
         generate.add_type(quote! {
-            #own_attrs #vis enum #own_name #own_generics #own_where #own_variants
+            #own_attrs #vis enum #own_name #own_generics #own_where #variants
         });
     }
 
+    let (mut_arms, ref_arms, own_arms) = (braced(mut_arms), braced(ref_arms), braced(own_arms));
     let mut_body = quote!(match self.get_unchecked_mut() #mut_arms);
     let ref_body = quote!(match self.get_ref() #ref_arms);
     let self_ptr = self_ptr();
