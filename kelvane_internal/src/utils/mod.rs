@@ -16,9 +16,10 @@ use proc_macro2::{Span, TokenStream};
 use quote::quote;
 use syn::parse::ParseBuffer;
 use syn::punctuated::Punctuated;
-use syn::{Attribute, Error, Ident, Meta, Result, Token, WhereClause};
+use syn::ext::IdentExt;
+use syn::{Attribute, Error, Ident, Meta, Path, Result, Token, WhereClause};
 
-/// Lookup of an attribute by its name, a path that is exactly one identifier.
+/// Lookup of an attribute by its name, a path that is exactly one identifier, plain or raw.
 pub(crate) trait SliceExt {
     /// The index of the only bare attribute named `ident`; an error for a second one or another form.
     fn position_exact(&self, ident: &str) -> Result<Option<usize>>;
@@ -30,7 +31,7 @@ impl SliceExt for [Attribute] {
     fn position_exact(&self, ident: &str) -> Result<Option<usize>> {
         let mut position = None;
         for (index, attr) in self.iter().enumerate() {
-            if !attr.path().is_ident(ident) {
+            if !path_is(attr.path(), ident) {
                 continue;
             }
             if position.is_some() {
@@ -60,8 +61,14 @@ impl SliceExt for [Attribute] {
     }
 
     fn find(&self, ident: &str) -> Option<&Attribute> {
-        self.iter().find(|attr| attr.path().is_ident(ident))
+        self.iter().find(|attr| path_is(attr.path(), ident))
     }
+}
+
+/// Whether `path` is the single identifier `name`, written plain or raw, as the compiler reads
+/// both: `#[r#pin]` is the attribute `pin`, and `r#repr` is `repr`.
+pub(crate) fn path_is(path: &Path, name: &str) -> bool {
+    path.get_ident().is_some_and(|ident| ident.unraw() == name)
 }
 
 /// The contents of the parenthesized group that `input` starts with; consumes nothing on failure.

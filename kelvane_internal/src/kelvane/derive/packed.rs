@@ -4,11 +4,11 @@
 //! not compile for a field that a packed layout may leave unaligned; that
 //! catches a packed layout this scan cannot see.
 
-use syn::ext::IdentExt;
 use syn::punctuated::Punctuated;
-use syn::{Error, Fields, Meta, Path, Result, Token};
+use syn::{Error, Fields, Meta, Result, Token};
 
 use super::context::ItemParts;
+use crate::utils::path_is;
 
 /// Fails on `packed` in a `repr` attribute; `fields` is `None` for an enum.
 pub(super) fn ensure_not_packed(item: &ItemParts<'_>, fields: Option<&Fields>) -> Result<()> {
@@ -16,11 +16,11 @@ pub(super) fn ensure_not_packed(item: &ItemParts<'_>, fields: Option<&Fields>) -
         let Meta::List(list) = &attr.meta else {
             continue;
         };
-        if !is_plain(&list.path, "repr") {
+        if !path_is(&list.path, "repr") {
             continue;
         }
         let metas = list.parse_args_with(Punctuated::<Meta, Token![,]>::parse_terminated)?;
-        if let Some(packed) = metas.iter().find(|meta| is_plain(meta.path(), "packed")) {
+        if let Some(packed) = metas.iter().find(|meta| path_is(meta.path(), "packed")) {
             let message = match (fields, packed) {
                 (None, _) => "#[repr(packed)] attribute should be applied to a struct or union",
                 (Some(_), Meta::NameValue(_)) => {
@@ -34,10 +34,4 @@ pub(super) fn ensure_not_packed(item: &ItemParts<'_>, fields: Option<&Fields>) -
         }
     }
     Ok(())
-}
-
-/// Whether `path` is the single identifier `name`, written plain or raw as the compiler
-/// reads both (`r#repr` is `repr`).
-fn is_plain(path: &Path, name: &str) -> bool {
-    path.get_ident().is_some_and(|ident| ident.unraw() == name)
 }
