@@ -5,7 +5,7 @@ use quote::quote;
 use syn::parse::{Parse, ParseStream};
 use syn::{Attribute, Error, Ident, Result, Token};
 
-use crate::utils::{joined_span, parenthesized, CratePath, SliceExt};
+use crate::utils::{joined_span, parenthesized, path_is, CratePath, SliceExt};
 
 mod kw {
     syn::custom_keyword!(Unpin);
@@ -69,7 +69,7 @@ pub(super) fn parse_args(attrs: &[Attribute]) -> Result<Args> {
         return Err(Error::new_spanned(attr, "duplicate #[kelvane] attribute"));
     }
 
-    let mut pins = attrs.iter().filter(|attr| attr.path().is_ident("pin"));
+    let mut pins = attrs.iter().filter(|attr| path_is(attr.path(), "pin"));
     let Some(first) = pins.next() else {
         return Err(Error::new_spanned(
             TokenStream::new(),
