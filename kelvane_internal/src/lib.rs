@@ -1,8 +1,13 @@
 //! The procedural macros of the `kelvane` crate, which re-exports them; depend on `kelvane`, not on this crate.
+//!
+//! The crate depends on nothing but the compiler's `proc_macro`: it reads its input with a
+//! reader of its own (`syntax`) and writes its output with its own templates.
 #![forbid(unsafe_code)]
 
 #[cfg(test)]
 mod bench_tests;
+#[macro_use]
+mod syntax;
 mod kelvane;
 mod pinned_drop;
 #[cfg(test)]
@@ -11,22 +16,23 @@ mod utils;
 
 use proc_macro::TokenStream;
 
+use self::syntax::{from_compiler, into_compiler};
+
 #[doc = include_str!("../doc/kelvane.md")]
 #[proc_macro_attribute]
 pub fn kelvane(args: TokenStream, input: TokenStream) -> TokenStream {
-    kelvane::attribute(&args.into(), input.into()).into()
+    into_compiler(kelvane::attribute(&from_compiler(args), from_compiler(input)))
 }
 
 #[doc = include_str!("../doc/pinned_drop.md")]
 #[proc_macro_attribute]
 pub fn pinned_drop(args: TokenStream, input: TokenStream) -> TokenStream {
-    let input = syn::parse_macro_input!(input as syn::ItemImpl);
-    pinned_drop::attribute(&args.into(), input).into()
+    into_compiler(pinned_drop::attribute(&from_compiler(args), from_compiler(input)))
 }
 
 /// The worker behind `#[kelvane]`; not for direct use.
 #[doc(hidden)]
 #[proc_macro_derive(__KelvaneInternalDerive, attributes(pin))]
 pub fn __kelvane_internal_derive(input: TokenStream) -> TokenStream {
-    kelvane::derive(input.into()).into()
+    into_compiler(kelvane::derive(from_compiler(input)))
 }

@@ -1,77 +1,67 @@
 //! The `#[pinned_drop]` attribute: validation of an `impl PinnedDrop` block and its rewriting.
 
-use proc_macro2::{Span, TokenStream};
-use quote::{quote, ToTokens};
-use syn::parse::{ParseStream, Parser};
-use syn::spanned::Spanned;
-use syn::visit_mut::VisitMut;
-use syn::{
-    parse_quote, parse_quote_spanned, Attribute, Error, FnArg, FnModifiers, GenericArgument,
-    Generics, Ident, ImplItem, ImplItemFn, Item, ItemFn, ItemImpl, Pat, PatIdent, PatType, Path,
-    PathArguments, Receiver, ReceiverKind, Result, ReturnType, Safety, Signature, Stmt, Token,
-    Type, TypePath,
+use crate::syntax::{
+    flatten_none, is_path_type, path_segments, split_commas, Attribute, Cursor,
+    Delimiter, Error, FnArg, Generics, Ident, ImplBlock, ImplItem, ImplItemFn, Result, Signature,
+    Span, ToTokens, TokenStream, TokenTree,
 };
-
-use crate::utils::{receiver_ident, CratePath, ReplaceReceiver, SliceExt};
+use crate::utils::{receiver_ident, CratePath, ReplaceReceiver};
 
 const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&mut Self>`";
 
 /// Expands `#[pinned_drop(args)]` on `input`: the rewritten impl, or the error and a placeholder impl.
-pub(crate) fn attribute(args: &TokenStream, mut input: ItemImpl) -> TokenStream {
-    input.self_ty = ungroup(input.self_ty);
-    let (krate, validated) = match parse_args.parse2(args.clone()) {
+pub(crate) fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
+    let tokens: Vec<TokenTree> = input.into_iter().collect();
+    let item = match ImplBlock::read(&tokens) {
+        Ok(item) => item,
+        Err(error) => return error.into_compile_error(),
+    };
+    let (krate, validated) = match parse_args(args) {
         Ok(krate) => {
-            let validated = validate_impl(&input);
+            let validated = validate_impl(&item, &tokens);
             (krate, validated)
         }
         Err(error) => (CratePath::default(), Err(error)),
     };
     match validated {
-        Ok(()) => {
-            expand_impl(&mut input, &krate);
-            input.into_token_stream()
-        }
+        Ok(()) => expand_impl(&item, &krate),
         Err(error) => {
             let mut tokens = error.into_compile_error();
-            tokens.extend(placeholder_impl(&input, &krate));
+            tokens.extend(placeholder_impl(&item, &krate));
             tokens
         }
     }
 }
 
 /// The runtime crate's path from the arguments, which are nothing or `crate = path`.
-fn parse_args(input: ParseStream<'_>) -> Result<CratePath> {
+fn parse_args(args: &TokenStream) -> Result<CratePath> {
+    let tokens = flatten_none(args.clone());
+    let mut input = Cursor::new(&tokens, Span::call_site());
     let mut krate = CratePath::default();
     while !input.is_empty() {
-        if !input.peek(Token![crate]) {
-            let rest: TokenStream = input.parse()?;
+        if !input.peek_keyword("crate") {
+            let rest: TokenStream = input.rest().iter().cloned().collect();
             return Err(Error::new_spanned(
                 &rest,
                 format!("unexpected argument: `{rest}`"),
             ));
         }
-        krate.parse_argument(input)?;
+        krate.parse_argument(&mut input)?;
         if !input.is_empty() {
-            input.parse::<Token![,]>()?;
+            input.expect_punct(',')?;
         }
     }
     Ok(krate)
 }
 
-/// `ty` without the invisible groups around it, as a `macro_rules!` fragment `$ty:ty` arrives.
-fn ungroup(ty: Box<Type>) -> Box<Type> {
-    match *ty {
-        Type::Group(group) => ungroup(group.elem),
-        ty => Box::new(ty),
-    }
-}
-
 /// An empty `PinnedDrop` impl for a path self type, so that the error above stays the only one.
-fn placeholder_impl(input: &ItemImpl, krate: &CratePath) -> Option<TokenStream> {
-    let Type::Path(self_ty) = &*input.self_ty else {
+fn placeholder_impl(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream> {
+    if !is_path_type(&input.self_ty) {
         return None;
-    };
-    let (impl_generics, _, where_clause) = input.generics.split_for_impl();
+    }
+    let impl_generics = input.generics.impl_generics();
+    let where_clause = input.generics.where_tokens();
+    let self_ty = &input.self_ty[..];
     Some(quote! {
         impl #impl_generics #krate::__private::PinnedDrop for #self_ty #where_clause {
             unsafe fn drop(self: #krate::__private::Pin<&mut Self>) {}
@@ -79,12 +69,14 @@ fn placeholder_impl(input: &ItemImpl, krate: &CratePath) -> Option<TokenStream> 
     })
 }
 
-/// Accepts exactly `impl PinnedDrop for Path { fn drop(self: Pin<&mut Self>) { ... } }`.
-fn validate_impl(item: &ItemImpl) -> Result<()> {
+/// Accepts exactly `impl PinnedDrop for Path { fn drop(self: Pin<&mut Self>) { ... } }`;
+/// `tokens` are those of the whole impl.
+fn validate_impl(item: &ImplBlock, tokens: &[TokenTree]) -> Result<()> {
     const TRAIT_MESSAGE: &str =
         "#[pinned_drop] may only be used on implementation for the `PinnedDrop` trait";
 
-    if let Some(attr) = item.attrs.find("pinned_drop") {
+    let all_attrs = item.attrs.iter().chain(&item.inner_attrs);
+    if let Some(attr) = all_attrs.into_iter().find(|attr| attr.is("pinned_drop")) {
         return Err(Error::new_spanned(
             attr,
             "duplicate #[pinned_drop] attribute",
@@ -93,10 +85,10 @@ fn validate_impl(item: &ItemImpl) -> Result<()> {
     let Some((trait_path, _)) = &item.trait_ else {
         return Err(Error::new_spanned(&item.self_ty, TRAIT_MESSAGE));
     };
-    if !trait_path.is_ident("PinnedDrop") {
+    if !matches!(&trait_path[..], [TokenTree::Ident(ident)] if ident.to_string() == "PinnedDrop") {
         return Err(Error::new_spanned(trait_path, TRAIT_MESSAGE));
     }
-    if let Some(unsafety) = item.unsafety {
+    if let Some(unsafety) = &item.unsafety {
         return Err(Error::new_spanned(
             unsafety,
             "implementing the trait `PinnedDrop` is not unsafe",
@@ -104,11 +96,11 @@ fn validate_impl(item: &ItemImpl) -> Result<()> {
     }
     if item.items.is_empty() {
         return Err(Error::new_spanned(
-            item,
+            &tokens,
             "not all trait items implemented, missing: `drop`",
         ));
     }
-    if !matches!(*item.self_ty, Type::Path(_)) {
+    if !is_path_type(&item.self_ty) {
         return Err(Error::new_spanned(
             &item.self_ty,
             "implementing the trait `PinnedDrop` on this type is unsupported",
@@ -117,8 +109,8 @@ fn validate_impl(item: &ItemImpl) -> Result<()> {
 
     for (index, impl_item) in item.items.iter().enumerate() {
         match impl_item {
-            ImplItem::Const(item) => return Err(not_a_member(item, "const", &item.ident)),
-            ImplItem::Type(item) => return Err(not_a_member(item, "type", &item.ident)),
+            ImplItem::Const(tokens, ident) => return Err(not_a_member(tokens, "const", ident)),
+            ImplItem::Type(tokens, ident) => return Err(not_a_member(tokens, "type", ident)),
             ImplItem::Fn(method) => {
                 validate_sig(&method.sig)?;
                 if index != 0 {
@@ -128,9 +120,9 @@ fn validate_impl(item: &ItemImpl) -> Result<()> {
                     ));
                 }
             }
-            _ => {
+            ImplItem::Other(tokens) => {
                 return Err(Error::new_spanned(
-                    impl_item,
+                    tokens,
                     "unsupported item in #[pinned_drop] impl",
                 ));
             }
@@ -140,7 +132,7 @@ fn validate_impl(item: &ItemImpl) -> Result<()> {
 }
 
 /// The error for the associated `kind` item `ident`, which `PinnedDrop` does not have.
-fn not_a_member(item: &impl ToTokens, kind: &str, ident: &Ident) -> Error {
+fn not_a_member(item: &TokenStream, kind: &str, ident: &Ident) -> Error {
     Error::new_spanned(
         item,
         format!("{kind} `{ident}` is not a member of trait `PinnedDrop`"),
@@ -150,14 +142,16 @@ fn not_a_member(item: &impl ToTokens, kind: &str, ident: &Ident) -> Error {
 /// Accepts exactly the signature `fn drop(self: Pin<&mut Self>)`, optionally `-> ()`.
 fn validate_sig(sig: &Signature) -> Result<()> {
     let ident = &sig.ident;
-    if ident != "drop" {
+    if ident.to_string() != "drop" {
         return Err(Error::new_spanned(
             ident,
             format!("method `{ident}` is not a member of trait `PinnedDrop`"),
         ));
     }
-    if let ReturnType::Type(_, ty) = &sig.output {
-        if !matches!(&**ty, Type::Tuple(unit) if unit.elems.is_empty()) {
+    if let Some(ty) = &sig.output_ty {
+        let is_unit = matches!(&ty[..], [TokenTree::Group(unit)]
+            if unit.delimiter() == Delimiter::Parenthesis && unit.stream().is_empty());
+        if !is_unit {
             return Err(Error::new_spanned(
                 ty,
                 "method `drop` must return the unit type",
@@ -165,15 +159,15 @@ fn validate_sig(sig: &Signature) -> Result<()> {
         }
     }
     match sig.inputs.len() {
-        0 => return Err(Error::new(sig.paren_token.span.join(), RECEIVER_MESSAGE)),
+        0 => return Err(Error::new(sig.paren.span(), RECEIVER_MESSAGE)),
         1 => {}
-        _ => return Err(Error::new_spanned(&sig.inputs, RECEIVER_MESSAGE)),
+        _ => return Err(Error::new_spanned(&sig.input_tokens(), RECEIVER_MESSAGE)),
     }
-    let receiver = &sig.inputs[0];
+    let receiver = &sig.inputs[0].0;
     if !is_pinned_receiver(receiver) {
         return Err(Error::new_spanned(receiver, RECEIVER_MESSAGE));
     }
-    if let Safety::Unsafe(unsafety) = sig.safety {
+    if let Some(unsafety) = sig.safety.as_ref().filter(|safety| safety.to_string() == "unsafe") {
         return Err(Error::new_spanned(
             unsafety,
             "implementing the method `drop` is not unsafe",
@@ -184,73 +178,94 @@ fn validate_sig(sig: &Signature) -> Result<()> {
 
 /// Whether `arg` is a receiver typed `...Pin<&mut Self>`.
 fn is_pinned_receiver(arg: &FnArg) -> bool {
-    let FnArg::Receiver(receiver) = arg else {
+    let Some((_, ty)) = arg.receiver.as_ref().and_then(|receiver| receiver.ty.as_ref()) else {
         return false;
     };
-    let ReceiverKind::Typed(_, ty) = &receiver.kind else {
+    let Some(segments) = path_segments(ty) else {
         return false;
     };
-    let Some(last) = get_ty_path(ty).and_then(|path| path.segments.last()) else {
+    let Some((last, Some(arguments))) = segments.last() else {
         return false;
     };
-    let PathArguments::AngleBracketed(arguments) = &last.arguments else {
+    let [(argument, _)] = &split_commas(arguments)[..] else {
         return false;
     };
-    let mut arguments = arguments.args.iter();
-    let (Some(GenericArgument::Type(Type::Reference(reference))), None) =
-        (arguments.next(), arguments.next())
-    else {
-        return false;
+    let reference = match argument {
+        [TokenTree::Punct(ampersand), TokenTree::Punct(apostrophe), TokenTree::Ident(_), rest @ ..]
+            if ampersand.as_char() == '&' && apostrophe.as_char() == '\'' =>
+        {
+            rest
+        }
+        [TokenTree::Punct(ampersand), rest @ ..] if ampersand.as_char() == '&' => rest,
+        _ => return false,
     };
-    reference.mutability.is_some()
-        && last.ident == "Pin"
-        && get_ty_path(&reference.elem).is_some_and(|path| path.is_ident("Self"))
-}
-
-/// The path of a plain path type without a qualified-self part.
-fn get_ty_path(ty: &Type) -> Option<&Path> {
-    match ty {
-        Type::Path(ty) if ty.qself.is_none() => Some(&ty.path),
-        _ => None,
-    }
+    last.to_string() == "Pin"
+        && matches!(reference, [TokenTree::Ident(mutability), TokenTree::Ident(self_ty)]
+            if mutability.to_string() == "mut" && self_ty.to_string() == "Self")
 }
 
 /// Rewrites a validated block into an impl of the hidden `PinnedDrop` whose `drop` calls `__drop_inner`.
-fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
-    item.attrs.push(parse_quote!(#[doc(hidden)]));
-
-    let trait_path = &mut item.trait_.as_mut().expect("unexpected inherent impl").0;
-    let span = Span::call_site().located_at(trait_path.span());
+fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
+    let (trait_path, for_token) = item.trait_.as_ref().expect("internal error: a validated inherent impl");
+    let span = Span::call_site().located_at(trait_path[0].span());
     let krate = krate.at(span);
-    *trait_path = parse_quote_spanned!(span=> #krate::__private::PinnedDrop);
+    let trait_path = quote_spanned!(span=> #krate::__private::PinnedDrop);
+    let Some(ImplItem::Fn(method)) = item.items.first() else {
+        panic!("internal error: a validated impl whose first item is no method");
+    };
+    let method = drop_method(method, &item.generics, &item.self_ty);
 
-    let Type::Path(self_ty) = &*item.self_ty else {
-        unreachable!();
-    };
-    let Some(ImplItem::Fn(method)) = item.items.first_mut() else {
-        unreachable!();
-    };
-    let Some(FnArg::Receiver(receiver)) = method.sig.inputs.first_mut() else {
-        panic!("drop() should have a receiver");
-    };
-    let self_arg = self_arg(receiver);
-    let self_token = receiver.self_token;
-    receiver.mutability = None;
+    let attrs = &item.attrs;
+    let header = item.impl_header();
+    let self_ty = &item.self_ty[..];
+    let where_clause = item.generics.where_tokens();
+    let inner_attrs = &item.inner_attrs;
+    let mut body = quote!(#inner_attrs #method);
+    let mut braces = crate::syntax::Group::new(Delimiter::Brace, std::mem::take(&mut body));
+    braces.set_span(item.brace_span());
+    quote! {
+        #attrs
+        #[doc(hidden)]
+        #header #trait_path #for_token #self_ty #where_clause #braces
+    }
+}
 
-    let drop_inner = inner_fn(method, self_arg, &item.generics, self_ty);
-    method.attrs.retain(is_inert);
-    method.sig.safety = Safety::Unsafe(Token![unsafe](
-        Span::call_site().located_at(method.sig.fn_token.span),
-    ));
+/// The user's `drop` as `unsafe fn drop`, which hands the pinned value to the user's body, moved
+/// into a function `__drop_inner` with `Self` replaced.
+fn drop_method(method: &ImplItemFn, generics: &Generics, self_ty: &[TokenTree]) -> TokenStream {
+    let sig = &method.sig;
+    let (arg, comma) = &sig.inputs[0];
+    let receiver = arg.receiver.as_ref().expect("internal error: drop() should have a receiver");
+    let self_token = &receiver.self_token;
+    let inputs = {
+        let mut inputs = receiver.with_mutability(&arg.attrs, None);
+        comma.to_tokens(&mut inputs);
+        inputs
+    };
+
+    let drop_inner = inner_fn(method, self_ty, generics);
     // Called through a safe function pointer, to which a function that needs
     // `#[target_feature]`s does not coerce: the generated `Drop` impl must not
     // run such a routine without a check that the features are there.
-    let routine = Ident::new("__routine", Span::mixed_site().located_at(self_token.span));
-    method.block.stmts = vec![
-        Stmt::Item(Item::Fn(drop_inner)),
-        parse_quote_spanned!(self_token.span=> let #routine: fn(_) = __drop_inner;),
-        parse_quote_spanned!(self_token.span=> #routine(#self_token);),
-    ];
+    let routine = Ident::new("__routine", Span::mixed_site().located_at(self_token.span()));
+    let unsafe_token = Ident::new("unsafe", Span::call_site().located_at(sig.fn_token.span()));
+    let outer_attrs: Vec<&Attribute> = method.attrs.iter().filter(|attr| !attr.is_inner() && is_inert(attr)).collect();
+    let inner_attrs: Vec<&Attribute> = method.attrs.iter().filter(|attr| attr.is_inner() && is_inert(attr)).collect();
+    let vis = method.vis_and_defaultness();
+    let signature = sig.with(
+        Some(&unsafe_token),
+        &sig.ident,
+        &sig.generics,
+        inputs,
+        sig.output.clone(),
+    );
+    let call = quote_spanned! { self_token.span() =>
+        let #routine: fn(_) = __drop_inner;
+        #routine(#self_token);
+    };
+    let mut body = crate::syntax::Group::new(Delimiter::Brace, quote!(#inner_attrs #drop_inner #call));
+    body.set_span(method.brace_span());
+    quote!(#outer_attrs #vis #signature #body)
 }
 
 /// Whether `attr` may stay on the outer `unsafe fn drop` as well: documentation, lint levels and
@@ -260,61 +275,43 @@ fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
 fn is_inert(attr: &Attribute) -> bool {
     ["doc", "allow", "warn", "deny", "forbid", "expect", "cfg"]
         .iter()
-        .any(|name| attr.path().is_ident(name))
+        .any(|name| attr.meta.is_exactly(name))
 }
 
-/// The parameter `__self: $ty` (or `mut __self: $ty`) that takes the place of the typed receiver.
-fn self_arg(receiver: &Receiver) -> FnArg {
-    let ReceiverKind::Typed(_, ty) = &receiver.kind else {
+/// The user's `drop` as a free function `__drop_inner` with the impl's generics, taking
+/// `__self` (or `mut __self`) in place of the typed receiver, with `Self` replaced.
+fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> TokenStream {
+    let replace = ReplaceReceiver(self_ty);
+    let sig = &method.sig;
+    let (arg, comma) = &sig.inputs[0];
+    let receiver = arg.receiver.as_ref().expect("internal error: drop() should have a receiver");
+    let Some((_, ty)) = &receiver.ty else {
         unreachable!("drop() should have a typed receiver");
     };
-    FnArg::Typed(PatType {
-        attrs: receiver.attrs.clone(),
-        pat: Box::new(Pat::Ident(PatIdent {
-            attrs: Vec::new(),
-            by_ref: None,
-            mutability: receiver.mutability,
-            ident: receiver_ident(receiver.self_token.span),
-            subpat: None,
-        })),
-        colon_token: <Token![:]>::default(),
-        ty: ty.clone(),
-    })
-}
+    let attrs = &arg.attrs;
+    let mutability = &receiver.mutability;
+    let self_ident = receiver_ident(receiver.self_token.span());
+    let ty = replace.replaced_type(&ty.iter().cloned().collect());
+    let mut inputs = quote!(#attrs #mutability #self_ident: #ty);
+    comma.to_tokens(&mut inputs);
+    let output = replace.replaced_type(&sig.output);
+    let generics = replace.replaced_generics(generics);
+    let ident = Ident::new("__drop_inner", Span::call_site());
+    let safety = sig.safety.as_ref();
+    let signature = sig.with(safety, &ident, &generics, inputs, output);
 
-/// The user's `drop` as a free function `__drop_inner` taking `self_arg`, with `Self` replaced.
-fn inner_fn(
-    method: &ImplItemFn,
-    self_arg: FnArg,
-    generics: &Generics,
-    self_ty: &TypePath,
-) -> ItemFn {
-    let mut sig = method.sig.clone();
-    let mut block = method.block.clone();
-    block.stmts.insert(
-        0,
-        parse_quote!(
-            fn __drop_inner() {}
-        ),
-    );
-    sig.ident = Ident::new("__drop_inner", Span::call_site());
-    sig.generics = generics.clone();
-    sig.inputs[0] = self_arg;
-
-    let mut replace = ReplaceReceiver(self_ty);
-    replace.visit_signature_mut(&mut sig);
-    replace.visit_block_mut(&mut block);
-
-    let mut attrs = vec![parse_quote! {
+    let outer_attrs: Vec<&Attribute> = method.attrs.iter().filter(|attr| !attr.is_inner()).collect();
+    let inner_attrs: Vec<&Attribute> = method.attrs.iter().filter(|attr| attr.is_inner()).collect();
+    let vis = &method.vis;
+    let stmts = replace.replaced_block(&method.stmts);
+    quote! {
         #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)]
-    }];
-    attrs.extend(method.attrs.iter().cloned());
-    ItemFn {
-        attrs,
-        vis: method.vis.clone(),
-        modifiers: FnModifiers::default(),
-        sig,
-        block: Box::new(block),
+        #outer_attrs
+        #vis #signature {
+            #inner_attrs
+            fn __drop_inner() {}
+            #stmts
+        }
     }
 }
 

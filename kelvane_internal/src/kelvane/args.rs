@@ -1,15 +1,10 @@
 //! The arguments of `#[kelvane(...)]`, read back from the hidden `#[pin(__private(...))]` attribute.
 
-use proc_macro2::{Span, TokenStream};
-use quote::quote;
-use syn::parse::{Parse, ParseStream};
-use syn::{Attribute, Error, Ident, Result, Token};
-
-use crate::utils::{joined_span, parenthesized, path_is, CratePath, SliceExt};
-
-mod kw {
-    syn::custom_keyword!(Unpin);
-}
+use crate::syntax::{
+    flatten_none, Attribute, AttributeSlice, Cursor, Delimiter, Error, Ident, Result,
+    Span, TokenStream, TokenTree,
+};
+use crate::utils::CratePath;
 
 /// The parsed arguments of one `#[kelvane(...)]`.
 #[derive(Debug)]
@@ -69,10 +64,10 @@ pub(super) fn parse_args(attrs: &[Attribute]) -> Result<Args> {
         return Err(Error::new_spanned(attr, "duplicate #[kelvane] attribute"));
     }
 
-    let mut pins = attrs.iter().filter(|attr| path_is(attr.path(), "pin"));
+    let mut pins = attrs.iter().filter(|attr| attr.is("pin"));
     let Some(first) = pins.next() else {
         return Err(Error::new_spanned(
-            TokenStream::new(),
+            &TokenStream::new(),
             "#[kelvane] attribute has been removed",
         ));
     };
@@ -85,7 +80,7 @@ pub(super) fn parse_args(attrs: &[Attribute]) -> Result<Args> {
     }
 
     match args {
-        Some(args) => syn::parse2(args),
+        Some(args) => Args::parse(&flatten_none(args.0), args.1),
         None => Err(Error::new_spanned(
             first,
             "#[pin] attribute may only be used on fields of structs or variants",
@@ -93,26 +88,28 @@ pub(super) fn parse_args(attrs: &[Attribute]) -> Result<Args> {
     }
 }
 
-/// The argument tokens of a `#[pin(__private(...))]` attribute, or `None` for any other list.
-fn hidden_args(attr: &Attribute) -> Result<Option<TokenStream>> {
-    attr.meta
-        .require_list()?
-        .parse_args_with(|input: ParseStream<'_>| {
-            let Ok(ident) = input.parse::<Ident>() else {
-                return Ok(None);
-            };
-            if ident != "__private" {
-                return Ok(None);
-            }
-            match parenthesized(input) {
-                Ok(content) => content.parse().map(Some),
-                Err(_) => Ok(None),
-            }
-        })
+/// The argument tokens of a `#[pin(__private(...))]` attribute and the span that ends them,
+/// or `None` for any other list.
+fn hidden_args(attr: &Attribute) -> Result<Option<(TokenStream, Span)>> {
+    let list = attr.require_list()?;
+    let tokens = flatten_none(list.stream());
+    let mut input = Cursor::new(&tokens, list.span_close());
+    let args = match input.expect_ident() {
+        Ok(ident) if ident.to_string() == "__private" => input
+            .eat_group(Delimiter::Parenthesis)
+            .map(|group| (group.stream(), group.span_close())),
+        Ok(_) | Err(_) => None,
+    };
+    if !input.is_empty() {
+        return Err(input.error("unexpected token"));
+    }
+    Ok(args)
 }
 
-impl Parse for Args {
-    fn parse(input: ParseStream<'_>) -> Result<Self> {
+impl Args {
+    /// Reads the arguments `tokens`, in which groups without delimiters are opened up.
+    pub(super) fn parse(tokens: &[TokenTree], end: Span) -> Result<Self> {
+        let mut input = Cursor::new(tokens, end);
         let mut pinned_drop = None;
         let mut unsafe_unpin = None;
         let mut not_unpin = None;
@@ -123,38 +120,44 @@ impl Parse for Args {
         let mut krate = CratePath::default();
 
         while !input.is_empty() {
-            if input.peek(Token![!]) {
-                let bang: Token![!] = input.parse()?;
+            if let Some(bang) = input.eat_punct('!') {
                 if input.is_empty() {
-                    return Err(Error::new(bang.span, "expected `!Unpin`, found `!`"));
+                    return Err(Error::new(bang.span(), "expected `!Unpin`, found `!`"));
                 }
-                let unpin: kw::Unpin = input.parse()?;
+                let unpin = match input.peek() {
+                    Some(TokenTree::Ident(unpin)) if unpin.to_string() == "Unpin" => unpin,
+                    _ => return Err(input.error("expected `Unpin`")),
+                };
+                input.next();
                 if not_unpin.is_some() {
-                    return Err(Error::new_spanned(
-                        quote!(#bang #unpin),
+                    return Err(Error::between(
+                        bang.span(),
+                        unpin.span(),
                         "duplicate `!Unpin` argument",
                     ));
                 }
-                not_unpin = Some(joined_span(bang.span, unpin.span));
-            } else if input.peek(Token![crate]) {
-                krate.parse_argument(input)?;
+                not_unpin = Some(bang.span());
+            } else if input.peek_keyword("crate") {
+                krate.parse_argument(&mut input)?;
             } else {
-                let ident: Ident = input.parse()?;
+                let ident = input.expect_ident()?;
                 match ident.to_string().as_str() {
-                    "PinnedDrop" => set_once(&mut pinned_drop, &ident)?,
-                    "UnsafeUnpin" => set_once(&mut unsafe_unpin, &ident)?,
+                    "PinnedDrop" => set_once(&mut pinned_drop, ident)?,
+                    "UnsafeUnpin" => set_once(&mut unsafe_unpin, ident)?,
                     "project" => {
-                        project = Some(parse_value(input, &ident, project.is_some())?.0);
+                        project = Some(parse_value(&mut input, ident, project.is_some())?.0);
                     }
                     "project_ref" => {
-                        project_ref = Some(parse_value(input, &ident, project_ref.is_some())?.0);
+                        project_ref =
+                            Some(parse_value(&mut input, ident, project_ref.is_some())?.0);
                     }
-                    "project_replace" if input.peek(Token![=]) => {
-                        let (name, span) = parse_value(input, &ident, replace_span.is_some())?;
+                    "project_replace" if input.peek_punct('=') => {
+                        let (name, span) =
+                            parse_value(&mut input, ident, replace_span.is_some())?;
                         replace_name = Some(name);
                         replace_span = Some(span);
                     }
-                    "project_replace" => set_once(&mut replace_span, &ident)?,
+                    "project_replace" => set_once(&mut replace_span, ident)?,
                     "Replace" => {
                         return Err(Error::new_spanned(
                             ident,
@@ -163,7 +166,7 @@ impl Parse for Args {
                     }
                     _ => {
                         return Err(Error::new_spanned(
-                            &ident,
+                            ident,
                             format!("unexpected argument: {ident}"),
                         ));
                     }
@@ -173,7 +176,7 @@ impl Parse for Args {
             if input.is_empty() {
                 break;
             }
-            input.parse::<Token![,]>()?;
+            input.expect_punct(',')?;
         }
 
         if let Some(name) = conflicting_name(
@@ -231,30 +234,31 @@ fn set_once(slot: &mut Option<Span>, ident: &Ident) -> Result<()> {
     Ok(())
 }
 
-/// Reads `= <identifier>` after the argument `name`: the identifier and the span from `name` to it.
-fn parse_value(input: ParseStream<'_>, name: &Ident, repeated: bool) -> Result<(Ident, Span)> {
+/// Reads `= <identifier>` after the argument `name`: the identifier and the span of `name`.
+fn parse_value(input: &mut Cursor<'_>, name: &Ident, repeated: bool) -> Result<(Ident, Span)> {
     if input.is_empty() {
         return Err(Error::new_spanned(
             name,
             format!("expected `{name} = <identifier>`, found `{name}`"),
         ));
     }
-    let eq: Token![=] = input.parse()?;
+    let eq = input.expect_punct('=')?;
     if input.is_empty() {
-        return Err(Error::new_spanned(
-            quote!(#name #eq),
+        return Err(Error::between(
+            name.span(),
+            eq.span(),
             format!("expected `{name} = <identifier>`, found `{name} =`"),
         ));
     }
-    let value: Ident = input.parse()?;
+    let value = input.expect_ident()?;
     if repeated {
-        return Err(Error::new_spanned(
-            quote!(#name #eq #value),
+        return Err(Error::between(
+            name.span(),
+            value.span(),
             format!("duplicate `{name}` argument"),
         ));
     }
-    let span = joined_span(name.span(), value.span());
-    Ok((value, span))
+    Ok((value.clone(), name.span()))
 }
 
 /// The error for a projection name that another argument already took, if any.
@@ -270,15 +274,20 @@ fn conflicting_name(
         )
     };
     match (project, project_ref, replace) {
-        (Some(project), Some(project_ref), _) if project == project_ref => {
+        (Some(project), Some(project_ref), _) if same(project, project_ref) => {
             Some(taken(project_ref, "project"))
         }
-        (Some(project), _, Some(replace)) if project == replace => Some(taken(replace, "project")),
-        (_, Some(project_ref), Some(replace)) if project_ref == replace => {
+        (Some(project), _, Some(replace)) if same(project, replace) => Some(taken(replace, "project")),
+        (_, Some(project_ref), Some(replace)) if same(project_ref, replace) => {
             Some(taken(replace, "project_ref"))
         }
         _ => None,
     }
+}
+
+/// Whether two identifiers are written alike.
+pub(super) fn same(a: &Ident, b: &Ident) -> bool {
+    a.to_string() == b.to_string()
 }
 
 #[cfg(test)]

@@ -1,55 +1,41 @@
 //! The `#[kelvane]` front end: checks the item and attaches the derive with the arguments.
 
-use proc_macro2::{TokenStream, TokenTree};
-use quote::quote;
-use syn::parse::{Parse, ParseStream};
-use syn::{Attribute, Error, Result, Token, Visibility};
-
 use super::args::Args;
-use crate::utils::{CratePath, SliceExt};
-
-/// The annotated item, split into its outer attributes and everything after them.
-struct Input {
-    attrs: Vec<Attribute>,
-    body: TokenStream,
-}
-
-impl Parse for Input {
-    fn parse(input: ParseStream<'_>) -> Result<Self> {
-        let attrs = input.call(Attribute::parse_outer)?;
-
-        let ahead = input.fork();
-        ahead.parse::<Visibility>()?;
-        if !ahead.peek(Token![struct]) && !ahead.peek(Token![enum]) {
-            let item: TokenStream = input.parse()?;
-            return Err(Error::new_spanned(
-                item,
-                "#[kelvane] attribute may only be used on structs or enums",
-            ));
-        }
-        if let Some(attr) = attrs.find("pin") {
-            return Err(Error::new_spanned(
-                attr,
-                "#[pin] attribute may only be used on fields of structs or variants",
-            ));
-        }
-        if let Some(attr) = attrs.find("kelvane") {
-            return Err(Error::new_spanned(attr, "duplicate #[kelvane] attribute"));
-        }
-
-        Ok(Self {
-            attrs,
-            body: input.parse()?,
-        })
-    }
-}
+use crate::syntax::{
+    flatten_none, Attribute, AttributeSlice, Cursor, Error, Result, Span, TokenStream, TokenTree,
+    Visibility,
+};
+use crate::utils::CratePath;
 
 /// Returns the item with the hidden derive and the argument attribute appended to its attributes.
 pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<TokenStream> {
-    let Input { attrs, body } = syn::parse2(input)?;
+    let tokens: Vec<TokenTree> = input.into_iter().collect();
+    let mut cursor = Cursor::new(&tokens, Span::call_site());
+    let attrs = Attribute::read_outer(&mut cursor);
+    let body = cursor.rest();
+
+    let mut ahead = cursor;
+    Visibility::read(&mut ahead);
+    if !ahead.peek_keyword("struct") && !ahead.peek_keyword("enum") {
+        return Err(Error::new_spanned(
+            &body,
+            "#[kelvane] attribute may only be used on structs or enums",
+        ));
+    }
+    if let Some(attr) = attrs.find("pin") {
+        return Err(Error::new_spanned(
+            attr,
+            "#[pin] attribute may only be used on fields of structs or variants",
+        ));
+    }
+    if let Some(attr) = attrs.find("kelvane") {
+        return Err(Error::new_spanned(attr, "duplicate #[kelvane] attribute"));
+    }
+
     let krate = derive_crate(args)?;
+    let attrs = &tokens[..tokens.len() - body.len()];
     Ok(quote! {
-        #(#attrs)*
+        #attrs
         #[derive(#krate::__private::__KelvaneInternalDerive)]
         #[pin(__private(#args))]
         #body
@@ -63,18 +49,18 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
 /// always is; with a `crate` argument among arguments that do not parse, there is no path
 /// known to reach it, so the error is reported here.
 fn derive_crate(args: &TokenStream) -> Result<CratePath> {
-    match syn::parse2::<Args>(args.clone()) {
+    let tokens = flatten_none(args.clone());
+    match Args::parse(&tokens, Span::call_site()) {
         Ok(args) => Ok(args.krate),
-        Err(err) if names_crate(args) => Err(err),
+        Err(err) if names_crate(&tokens) => Err(err),
         Err(_) => Ok(CratePath::default()),
     }
 }
 
 /// Whether `crate` stands among the arguments.
-fn names_crate(args: &TokenStream) -> bool {
-    args.clone()
-        .into_iter()
-        .any(|token| matches!(token, TokenTree::Ident(ident) if ident == "crate"))
+fn names_crate(args: &[TokenTree]) -> bool {
+    args.iter()
+        .any(|token| matches!(token, TokenTree::Ident(ident) if ident.to_string() == "crate"))
 }
 
 #[cfg(test)]

@@ -1,9 +1,8 @@
 //! The `crate = path` argument, and the path through which generated code names the runtime crate.
 
-use proc_macro2::{Span, TokenStream, TokenTree};
-use quote::{quote, quote_spanned, ToTokens};
-use syn::parse::{ParseStream, Parser};
-use syn::{Error, LitStr, Path, Result, Token};
+use crate::syntax::{
+    is_punct, Cursor, Delimiter, Error, Result, Span, ToTokens, TokenStream, TokenTree,
+};
 
 /// The path of the runtime crate in generated code: `::kelvane`, or the path given with
 /// `crate = ...`.
@@ -13,35 +12,33 @@ pub(crate) struct CratePath(Option<TokenStream>);
 impl CratePath {
     /// Reads the argument `crate = <path>` or `crate = "<path>"` that `input` starts with,
     /// failing when a path was already given.
-    pub(crate) fn parse_argument(&mut self, input: ParseStream<'_>) -> Result<()> {
-        let name: Token![crate] = input.parse()?;
-        if input.is_empty() || input.peek(Token![,]) {
-            return Err(Error::new(
-                name.span,
-                "expected `crate = <path>`, found `crate`",
-            ));
+    pub(crate) fn parse_argument(&mut self, input: &mut Cursor<'_>) -> Result<()> {
+        let name = input
+            .eat_keyword("crate")
+            .ok_or_else(|| input.error("expected `crate`"))?;
+        if input.is_empty() || input.peek_punct(',') {
+            return Err(Error::new(name.span(), "expected `crate = <path>`, found `crate`"));
         }
-        let eq: Token![=] = input.parse()?;
-        let value = argument_rest(input)?;
+        let eq = input.expect_punct('=')?;
+        let value = input.until(|rest| is_punct(rest.first(), ','));
         if value.is_empty() {
-            return Err(Error::new_spanned(
-                quote!(#name #eq),
+            return Err(Error::between(
+                name.span(),
+                eq.span(),
                 "expected `crate = <path>`, found `crate =`",
             ));
         }
-        let Some(path) = plain_path(&value) else {
+        let Some(path) = plain_path(value) else {
             return Err(Error::new_spanned(
-                value,
+                &value,
                 "expected a path to the kelvane crate, such as `::kelvane` or `crate::reexport`",
             ));
         };
         if self.0.is_some() {
-            return Err(Error::new_spanned(
-                quote!(#name #eq #value),
-                "duplicate `crate` argument",
-            ));
+            let last = value.last().map_or_else(|| eq.span(), TokenTree::span);
+            return Err(Error::between(name.span(), last, "duplicate `crate` argument"));
         }
-        self.0 = Some(path.into_token_stream());
+        self.0 = Some(path);
         Ok(())
     }
 
@@ -57,94 +54,64 @@ impl CratePath {
 
 impl ToTokens for CratePath {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        tokens.extend(self.at(Span::call_site()));
+        tokens.extend([self.at(Span::call_site())]);
     }
-}
-
-/// The tokens before the next comma, which ends the argument.
-fn argument_rest(input: ParseStream<'_>) -> Result<TokenStream> {
-    input.step(|cursor| {
-        let mut rest = *cursor;
-        let mut tokens = TokenStream::new();
-        while let Some((token, next)) = rest.token_tree() {
-            if matches!(&token, TokenTree::Punct(punct) if punct.as_char() == ',') {
-                break;
-            }
-            tokens.extend([token]);
-            rest = next;
-        }
-        Ok((tokens, rest))
-    })
 }
 
 /// `value` read as a plain path (segments without generic arguments, with or without a
 /// leading `::`), written as it is or inside a string literal.
-fn plain_path(value: &TokenStream) -> Option<Path> {
-    match syn::parse2::<LitStr>(value.clone()) {
-        Ok(string) => string.parse_with(Path::parse_mod_style).ok(),
-        Err(_) => Path::parse_mod_style.parse2(value.clone()).ok(),
+fn plain_path(value: &[TokenTree]) -> Option<TokenStream> {
+    let trees = flatten(value);
+    if let [TokenTree::Literal(literal)] = &trees[..] {
+        let text = literal.to_string();
+        let content = string_content(&text)?;
+        let tokens: TokenStream = content.parse().ok()?;
+        let span = literal.span();
+        let trees: Vec<TokenTree> = tokens
+            .into_iter()
+            .map(|mut token| {
+                token.set_span(span);
+                token
+            })
+            .collect();
+        return is_mod_path(&trees).then(|| trees.into_iter().collect());
     }
+    is_mod_path(&trees).then(|| trees.into_iter().collect())
 }
 
-#[cfg(test)]
-mod tests {
-    use proc_macro2::{Delimiter, Group, Span, TokenStream, TokenTree};
-    use syn::parse::{ParseStream, Parser};
-
-    use super::CratePath;
-
-    /// `tokens` read as one `crate = ...` argument: the path printed, or the error.
-    fn read(tokens: TokenStream) -> String {
-        let parse = |input: ParseStream<'_>| {
-            let mut krate = CratePath::default();
-            krate.parse_argument(input)?;
-            Ok(krate)
-        };
-        match parse.parse2(tokens) {
-            Ok(krate) => krate.at(Span::call_site()).to_string(),
-            Err(err) => err.to_string(),
+/// The trees of `value`, with groups without delimiters opened up.
+fn flatten(value: &[TokenTree]) -> Vec<TokenTree> {
+    let mut trees = Vec::new();
+    for token in value {
+        match token {
+            TokenTree::Group(group) if group.delimiter() == Delimiter::None => {
+                let inner: Vec<TokenTree> = group.stream().into_iter().collect();
+                trees.extend(flatten(&inner));
+            }
+            token => trees.push(token.clone()),
         }
     }
+    trees
+}
 
-    #[test]
-    fn paths_and_errors() {
-        let malformed =
-            "expected a path to the kelvane crate, such as `::kelvane` or `crate::reexport`";
-        let cases = [
-            ("crate = kv", "kv"),
-            (
-                "crate = ::mylib::__private::kelvane",
-                ":: mylib :: __private :: kelvane",
-            ),
-            ("crate = crate::reexport", "crate :: reexport"),
-            ("crate = self::r#kv", "self :: r#kv"),
-            ("crate = \"::a::b\"", ":: a :: b"),
-            ("crate", "expected `crate = <path>`, found `crate`"),
-            ("crate =", "expected `crate = <path>`, found `crate =`"),
-            ("crate kv", "expected `=`"),
-            ("crate = 1", malformed),
-            ("crate = a::", malformed),
-            ("crate = a::<T>", malformed),
-            ("crate = a b", malformed),
-            ("crate = (a)", malformed),
-            ("crate = \"a b\"", malformed),
-            ("crate = \"\"", malformed),
-            ("crate = b\"a\"", malformed),
-        ];
-        for (source, expected) in cases {
-            let tokens = source.parse().expect("test tokens lex");
-            assert_eq!(read(tokens), expected, "for `{source}`");
-        }
+/// The text of a string literal without escapes, plain or raw; `None` for any other literal.
+fn string_content(literal: &str) -> Option<&str> {
+    let raw = literal.strip_prefix('r');
+    let text = raw.unwrap_or(literal);
+    let hashes = text.len() - text.trim_start_matches('#').len();
+    let text = &text[hashes..];
+    let content = text.strip_prefix('"')?;
+    let end = content.rfind('"')?;
+    let (content, suffix) = content.split_at(end);
+    if suffix[1..].len() < hashes || (raw.is_none() && content.contains('\\')) {
+        return None;
     }
+    Some(content)
+}
 
-    #[test]
-    fn path_from_a_macro_fragment() {
-        // `$path:path` and `$string:literal` arrive in groups without delimiters.
-        for value in ["::a::b", "\"::a::b\""] {
-            let mut input: TokenStream = "crate =".parse().expect("test tokens lex");
-            let group = Group::new(Delimiter::None, value.parse().expect("test tokens lex"));
-            input.extend([TokenTree::Group(group)]);
-            assert_eq!(read(input), ":: a :: b", "for {value} in a group");
-        }
-    }
+/// Whether `trees` are exactly a path of identifiers and `::`, such as `::a::b` or `crate::c`.
+fn is_mod_path(trees: &[TokenTree]) -> bool {
+    let mut cursor = Cursor::new(trees, Span::call_site());
+    let read = crate::syntax::read_mod_path(&mut cursor);
+    read.is_ok() && cursor.is_empty()
 }

@@ -1,32 +1,15 @@
-//! Rewriting of `Self` into a concrete type and of the receiver `self` into `__self`.
+//! Rewriting of `Self` into a concrete type and of the receiver `self` into `__self`, on tokens.
+//!
+//! `Self` takes the form its position needs: the type itself where a type stands
+//! (`Foo<T>`), the type in turbofish form where an expression or a pattern names it
+//! (`Foo::<T>`, `Foo::<T> { .. }`, `Foo::<T>::V(x)` in a pattern) and a qualified self
+//! before an associated item (`<Foo<T>>::new()`). Nested items keep their own `Self` and
+//! `self`; the tokens of a macro call are rewritten unless they contain `fn`, which may
+//! declare a `self` of its own.
 
-use std::mem;
-
-use proc_macro2::{Group, Spacing, Span, TokenStream, TokenTree};
-use quote::{quote, quote_spanned, ToTokens};
-use syn::parse::Parse;
-use syn::visit_mut::{self, VisitMut};
-use syn::{
-    ExprPath, ExprStruct, Generics, Ident, Item, Macro, PatStruct, PatTupleStruct, Path,
-    PathArguments, QSelf, Token, Type, TypePath, Visibility,
+use crate::syntax::{
+    is_keyword, is_punct, Delimiter, Generics, Group, Ident, Spacing, Span, TokenStream, TokenTree,
 };
-
-/// A copy of `node` whose top-level tokens carry `span`.
-fn respan<T: Parse + ToTokens>(node: &T, span: Span) -> T {
-    syn::parse2(respan_tokens(node.to_token_stream(), span))
-        .unwrap_or_else(|err| panic!("internal error: a respanned type path does not parse: {err}"))
-}
-
-/// `tokens` with `span` on every top-level token tree; a group gets it on its delimiters only.
-fn respan_tokens(tokens: TokenStream, span: Span) -> TokenStream {
-    tokens
-        .into_iter()
-        .map(|mut token| {
-            token.set_span(span);
-            token
-        })
-        .collect()
-}
 
 /// The identifier `__self` that takes the place of the receiver `self` at `span`.
 ///
@@ -36,484 +19,752 @@ pub(crate) fn receiver_ident(span: Span) -> Ident {
     Ident::new("__self", Span::mixed_site().located_at(span))
 }
 
-/// Turns the identifier `self` into `__self` (at its location); returns whether it did.
-fn prepend_underscore_to_self(ident: &mut Ident) -> bool {
-    let is_self = ident == "self";
-    if is_self {
-        *ident = receiver_ident(ident.span());
-    }
-    is_self
-}
-
 /// Whether the identifier `name` occurs anywhere in `tokens`, groups included.
-fn contains_ident(tokens: TokenStream, name: &str) -> bool {
-    tokens.into_iter().any(|token| match token {
-        TokenTree::Ident(ident) => ident == name,
-        TokenTree::Group(group) => contains_ident(group.stream(), name),
+pub(crate) fn contains_ident(tokens: &TokenStream, name: &str) -> bool {
+    tokens.clone().into_iter().any(|token| match token {
+        TokenTree::Ident(ident) => ident.to_string() == name,
+        TokenTree::Group(group) => contains_ident(&group.stream(), name),
         TokenTree::Literal(_) | TokenTree::Punct(_) => false,
     })
 }
 
-/// Whether the identifier `fn` occurs anywhere in `tokens`, groups included.
-fn contains_fn(tokens: TokenStream) -> bool {
-    contains_ident(tokens, "fn")
+/// The rewriter of `Self` into the self type `self_ty` and of `self` into `__self`.
+pub(crate) struct ReplaceReceiver<'a>(pub(crate) &'a [TokenTree]);
+
+/// What the tokens being rewritten are.
+#[derive(Clone, Copy, PartialEq, Eq)]
+enum Context {
+    Type,
+    Expr,
+    Pattern,
 }
 
-/// A visitor that replaces `Self` by the self type and `self` by `__self`, leaving nested items alone.
-pub(crate) struct ReplaceReceiver<'a>(pub(crate) &'a TypePath);
+/// Where an expression ends.
+#[derive(Clone, Copy, PartialEq, Eq)]
+enum End {
+    /// At the end of its group.
+    Group,
+    /// At a `;`, or where an item or `let` follows a block.
+    Statement,
+    /// At a `,`, or where the next arm of a `match` follows a block.
+    Arm,
+    /// Before the block of an `if`, `while`, `match` or `for`, where no struct literal stands.
+    Condition,
+}
 
 impl ReplaceReceiver<'_> {
-    /// The tokens of `ty` with `Self` replaced; `ty` is printed once, and only a type that
-    /// names `Self` somewhere, macro tokens included, is rewritten.
-    pub(crate) fn replaced_type(&mut self, ty: &Type) -> TokenStream {
-        let tokens = ty.to_token_stream();
-        if !contains_ident(tokens.clone(), "Self") {
-            return tokens;
+    /// The tokens of the type `ty` with `Self` replaced; a type that names no `Self` is kept.
+    pub(crate) fn replaced_type(&self, ty: &TokenStream) -> TokenStream {
+        if !contains_ident(ty, "Self") {
+            return ty.clone();
         }
-        let mut ty = ty.clone();
-        self.visit_type_mut(&mut ty);
-        ty.into_token_stream()
+        self.rewritten(ty, Context::Type)
     }
 
     /// A copy of `generics` with `Self` replaced, where clause included.
-    pub(crate) fn replaced_generics(&mut self, generics: &Generics) -> Generics {
-        let mut generics = generics.clone();
-        let where_clause = &generics.where_clause;
-        if contains_ident(quote!(#generics #where_clause), "Self") {
-            self.visit_generics_mut(&mut generics);
+    pub(crate) fn replaced_generics(&self, generics: &Generics) -> Generics {
+        generics.rewritten(|tokens| self.replaced_type(tokens))
+    }
+
+    /// The statements `stmts` of a function body, rewritten.
+    pub(crate) fn replaced_block(&self, stmts: &[TokenTree]) -> TokenStream {
+        let mut out = Vec::new();
+        self.block(stmts, &mut out);
+        out.into_iter().collect()
+    }
+
+    fn rewritten(&self, tokens: &TokenStream, context: Context) -> TokenStream {
+        let tokens: Vec<TokenTree> = tokens.clone().into_iter().collect();
+        let mut out = Vec::new();
+        self.run(&tokens, context, End::Group, &mut out);
+        out.into_iter().collect()
+    }
+
+    /// The self type with every top-level token at `span`.
+    fn self_ty(&self, span: Span) -> Vec<TokenTree> {
+        self.0.iter().cloned().map(|token| respanned(token, span)).collect()
+    }
+
+    /// The self type in turbofish form at `span`: `Foo::<T>`.
+    fn self_ty_turbofish(&self, span: Span) -> Vec<TokenTree> {
+        let mut out = Vec::new();
+        let mut depth = 0_usize;
+        for (index, token) in self.0.iter().enumerate() {
+            if let TokenTree::Punct(punct) = token {
+                let previous = index.checked_sub(1).map(|previous| &self.0[previous]);
+                match punct.as_char() {
+                    '<' => {
+                        if depth == 0 && matches!(previous, Some(TokenTree::Ident(_))) {
+                            out.push(TokenTree::Punct(punct_at(':', Spacing::Joint, Span::call_site())));
+                            out.push(TokenTree::Punct(punct_at(':', Spacing::Alone, Span::call_site())));
+                        }
+                        depth += 1;
+                    }
+                    '>' if !is_arrow(previous) => depth = depth.saturating_sub(1),
+                    _ => {}
+                }
+            }
+            out.push(respanned(token.clone(), span));
         }
-        generics
+        out
     }
 
-    /// A fresh copy of the self type, at `span`.
-    fn self_ty(&self, span: Span) -> TypePath {
-        respan(self.0, span)
+    /// The self type as a qualified self at `span`: `<Foo<T>>`.
+    fn self_ty_qualified(&self, span: Span) -> Vec<TokenTree> {
+        let mut out = vec![TokenTree::Punct(punct_at('<', Spacing::Alone, span))];
+        out.extend(self.self_ty(span));
+        out.push(TokenTree::Punct(punct_at('>', Spacing::Alone, span)));
+        out
     }
 
-    /// The first segment of `path` when it is a plain `Self` that a rewrite may replace.
-    fn leading_self(path: &Path) -> Option<Span> {
-        let first = path.segments.first()?;
-        let replaceable =
-            path.leading_colon.is_none() && first.ident == "Self" && first.arguments.is_none();
-        replaceable.then(|| first.ident.span())
-    }
-
-    /// Rewrites `Self::X::Y` into `<$self_ty>::X::Y`, and a lone `Self` as an expression path.
-    fn self_to_qself(&self, qself: &mut Option<QSelf>, path: &mut Path) {
-        let Some(span) = Self::leading_self(path) else {
-            return;
-        };
-        if path.segments.len() == 1 {
-            self.self_to_expr_path(path);
-            return;
-        }
-        *qself = Some(QSelf {
-            lt_token: Token![<](span),
-            ty: Box::new(Type::Path(self.self_ty(span))),
-            position: 0,
-            as_token: None,
-            gt_token: Token![>](span),
-        });
-        let mut pairs = mem::take(&mut path.segments).into_pairs();
-        path.leading_colon = pairs.next().and_then(|first| first.punct().copied());
-        path.segments = pairs.collect();
-    }
-
-    /// Rewrites `Self`, `Self::V` and the like into the self type's path in turbofish form.
-    fn self_to_expr_path(&self, path: &mut Path) {
-        let Some(span) = Self::leading_self(path) else {
-            return;
-        };
-        let old = mem::replace(path, self.self_ty(span).path);
-        for segment in &mut path.segments {
-            if let PathArguments::AngleBracketed(arguments) = &mut segment.arguments {
-                if arguments.colon2_token.is_none() && !arguments.args.is_empty() {
-                    arguments.colon2_token = Some(<Token![::]>::default());
+    /// Rewrites the statements and items of a block.
+    fn block(&self, tokens: &[TokenTree], out: &mut Vec<TokenTree>) {
+        let mut index = 0;
+        while index < tokens.len() {
+            let rest = &tokens[index..];
+            let attrs = attributes_length(rest);
+            out.extend(rest[..attrs].iter().cloned());
+            let rest = &rest[attrs..];
+            index += attrs;
+            if rest.is_empty() {
+                break;
+            }
+            if let Some(length) = item_length(rest) {
+                if is_keyword(rest.first(), "macro_rules") {
+                    out.extend(rest[..2].iter().cloned());
+                    out.push(rest[2].clone());
+                    self.macro_group(&rest[3], out);
+                    out.extend(rest[4..length].iter().cloned());
+                } else {
+                    out.extend(rest[..length].iter().cloned());
+                }
+                index += length;
+            } else if is_keyword(rest.first(), "let") {
+                index += self.let_statement(rest, out);
+            } else if is_punct(rest.first(), ';') {
+                out.push(rest[0].clone());
+                index += 1;
+            } else {
+                let read = self.run(rest, Context::Expr, End::Statement, out);
+                index += read.max(1);
+                if read == 0 {
+                    out.push(rest[0].clone());
                 }
             }
         }
-        if old.segments.len() > 1 {
-            path.segments.push_punct(<Token![::]>::default());
-            path.segments.extend(old.segments.into_pairs().skip(1));
+    }
+
+    /// Rewrites `let pattern: Type = value else { ... };`; returns how many tokens it read.
+    fn let_statement(&self, tokens: &[TokenTree], out: &mut Vec<TokenTree>) -> usize {
+        out.push(tokens[0].clone());
+        let mut index = 1;
+        let pattern = until(&tokens[index..], |tokens, at| {
+            is_lone_colon(tokens, at) || is_lone_eq(tokens, at) || is_punct(tokens.get(at), ';')
+        });
+        self.run(&tokens[index..index + pattern], Context::Pattern, End::Group, out);
+        index += pattern;
+        if is_lone_colon(tokens, index) {
+            out.push(tokens[index].clone());
+            index += 1;
+            let ty = until(&tokens[index..], |tokens, at| {
+                is_lone_eq(tokens, at) || is_punct(tokens.get(at), ';')
+            });
+            self.run(&tokens[index..index + ty], Context::Type, End::Group, out);
+            index += ty;
+        }
+        if is_lone_eq(tokens, index) {
+            out.push(tokens[index].clone());
+            index += 1;
+            index += self.run(&tokens[index..], Context::Expr, End::Statement, out);
+        }
+        if is_punct(tokens.get(index), ';') {
+            out.push(tokens[index].clone());
+            index += 1;
+        }
+        index
+    }
+
+    /// Rewrites the tokens of one context until `end`; returns how many tokens it read.
+    fn run(&self, tokens: &[TokenTree], context: Context, end: End, out: &mut Vec<TokenTree>) -> usize {
+        let mut index = 0;
+        let mut operand = false;
+        while index < tokens.len() {
+            let token = &tokens[index];
+            let rest = &tokens[index..];
+            match token {
+                TokenTree::Punct(punct) => match punct.as_char() {
+                    ';' if end == End::Statement => return index,
+                    ',' if end == End::Arm => return index,
+                    ';' if context == Context::Type && tokens_are_array(tokens, index) => {
+                        out.push(token.clone());
+                        index += 1;
+                        index += self.run(&tokens[index..], Context::Expr, End::Group, out);
+                        continue;
+                    }
+                    '#' if matches!(rest.get(1), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Bracket) => {
+                        out.extend(rest[..2].iter().cloned());
+                        index += 2;
+                        continue;
+                    }
+                    '\'' if matches!(rest.get(1), Some(TokenTree::Ident(_))) => {
+                        out.extend(rest[..2].iter().cloned());
+                        index += 2;
+                        operand = true;
+                        continue;
+                    }
+                    '<' if context != Context::Type && (!operand || after_path_sep(tokens, index)) => {
+                        let length = angle_length(rest);
+                        out.push(token.clone());
+                        self.run(&rest[1..length.saturating_sub(1)], Context::Type, End::Group, out);
+                        if length > 1 {
+                            out.push(rest[length - 1].clone());
+                        }
+                        index += length.max(1);
+                        operand = true;
+                        continue;
+                    }
+                    '|' if context == Context::Expr && !operand => {
+                        index += self.closure(rest, out);
+                        operand = false;
+                        continue;
+                    }
+                    _ => {
+                        out.push(token.clone());
+                        operand = matches!(punct.as_char(), '?' | '>');
+                    }
+                },
+                TokenTree::Literal(_) => {
+                    out.push(token.clone());
+                    operand = true;
+                }
+                TokenTree::Group(group) => {
+                    if end == End::Condition && group.delimiter() == Delimiter::Brace {
+                        return index;
+                    }
+                    let read = self.group(group, context, operand, end, out);
+                    index += 1;
+                    operand = true;
+                    if read && self.ends_after_block(&tokens[index..], end) {
+                        return index;
+                    }
+                    continue;
+                }
+                TokenTree::Ident(ident) => {
+                    if let Some(read) = self.ident(ident, tokens, index, context, end, out) {
+                        index += read;
+                        operand = !is_keyword_ident(ident) || matches!(ident.to_string().as_str(), "Self" | "self" | "super" | "crate" | "true" | "false");
+                        if read > 1 && context == Context::Expr && self.ends_after_block(&tokens[index..], end) && matches!(tokens.get(index - 1), Some(TokenTree::Group(_))) {
+                            return index;
+                        }
+                        continue;
+                    }
+                    out.push(token.clone());
+                    operand = !is_keyword_ident(ident);
+                }
+            }
+            index += 1;
+        }
+        index
+    }
+
+    /// Whether an expression that ends with a block ends there: an item or `let` follows it
+    /// in a block, the next arm follows it in a `match`.
+    fn ends_after_block(&self, rest: &[TokenTree], end: End) -> bool {
+        match end {
+            End::Statement => item_length(rest).is_some() || is_keyword(rest.first(), "let"),
+            End::Arm => next_arm_follows(rest),
+            End::Group | End::Condition => false,
         }
     }
 
-    /// Rewrites the tokens of a macro invocation; returns whether anything changed.
-    ///
-    /// `self` that starts a path (`self::f`) names the module, not the receiver, and stays.
-    fn visit_token_stream(&self, tokens: &mut TokenStream) -> bool {
+    /// Rewrites the group `group` in `context`; returns whether it was a block.
+    fn group(&self, group: &Group, context: Context, after_operand: bool, end: End, out: &mut Vec<TokenTree>) -> bool {
+        let inner: Vec<TokenTree> = group.stream().into_iter().collect();
+        let mut rewritten = Vec::new();
+        let is_block = match group.delimiter() {
+            Delimiter::Brace if context == Context::Type => {
+                self.block(&inner, &mut rewritten);
+                false
+            }
+            Delimiter::Brace if after_operand && end != End::Condition => {
+                // The fields of a struct literal or pattern.
+                self.run(&inner, context, End::Group, &mut rewritten);
+                false
+            }
+            Delimiter::Brace => {
+                self.block(&inner, &mut rewritten);
+                true
+            }
+            Delimiter::Parenthesis | Delimiter::Bracket | Delimiter::None => {
+                self.run(&inner, context, End::Group, &mut rewritten);
+                false
+            }
+        };
+        let mut new = Group::new(group.delimiter(), rewritten.into_iter().collect());
+        new.set_span(group.span());
+        out.push(TokenTree::Group(new));
+        is_block
+    }
+
+    /// Rewrites what starts with the identifier at `index`, if it is `Self`, `self`, a macro
+    /// call or a keyword that starts a construct; returns how many tokens it read.
+    fn ident(
+        &self,
+        ident: &Ident,
+        tokens: &[TokenTree],
+        index: usize,
+        context: Context,
+        end: End,
+        out: &mut Vec<TokenTree>,
+    ) -> Option<usize> {
+        let rest = &tokens[index..];
+        let text = ident.to_string();
+        let path_follows = starts_path_sep(&rest[1..]);
+        if is_macro_call(rest) {
+            out.extend(rest[..2].iter().cloned());
+            self.macro_group(&rest[2], out);
+            return Some(3);
+        }
+        match text.as_str() {
+            "Self" if !after_path_sep(tokens, index) => {
+                let span = ident.span();
+                let has_arguments = (path_follows && is_punct(rest.get(3), '<'))
+                    || (context == Context::Type && is_punct(rest.get(1), '<'));
+                if has_arguments {
+                    return None;
+                }
+                let replacement = match context {
+                    Context::Type if path_follows => self.self_ty_qualified(span),
+                    Context::Type => self.self_ty(span),
+                    _ if !path_follows => self.self_ty_turbofish(span),
+                    _ => {
+                        let after = path_end(rest);
+                        let next = rest.get(after);
+                        let names_struct = match next {
+                            Some(TokenTree::Group(group)) => match context {
+                                Context::Pattern => matches!(group.delimiter(), Delimiter::Brace | Delimiter::Parenthesis),
+                                _ => group.delimiter() == Delimiter::Brace && end != End::Condition,
+                            },
+                            _ => false,
+                        };
+                        if names_struct {
+                            self.self_ty_turbofish(span)
+                        } else {
+                            self.self_ty_qualified(span)
+                        }
+                    }
+                };
+                out.extend(replacement);
+                Some(1)
+            }
+            "self" if !path_follows && !after_path_sep(tokens, index) => {
+                out.push(TokenTree::Ident(receiver_ident(ident.span())));
+                Some(1)
+            }
+            _ if context != Context::Expr => None,
+            "if" | "while" => {
+                out.push(rest[0].clone());
+                let mut read = 1;
+                read += self.run(&rest[read..], Context::Expr, End::Condition, out);
+                read += self.block_group(&rest[read..], out);
+                Some(read)
+            }
+            "match" => {
+                out.push(rest[0].clone());
+                let mut read = 1;
+                read += self.run(&rest[read..], Context::Expr, End::Condition, out);
+                if let Some(TokenTree::Group(arms)) = rest.get(read) {
+                    let inner: Vec<TokenTree> = arms.stream().into_iter().collect();
+                    let mut rewritten = Vec::new();
+                    self.arms(&inner, &mut rewritten);
+                    let mut new = Group::new(arms.delimiter(), rewritten.into_iter().collect());
+                    new.set_span(arms.span());
+                    out.push(TokenTree::Group(new));
+                    read += 1;
+                }
+                Some(read)
+            }
+            "for" if !is_punct(rest.get(1), '<') => {
+                out.push(rest[0].clone());
+                let pattern = until(&rest[1..], |tokens, at| is_keyword(tokens.get(at), "in"));
+                self.run(&rest[1..=pattern], Context::Pattern, End::Group, out);
+                let mut read = 1 + pattern;
+                if let Some(in_token) = rest.get(read) {
+                    out.push(in_token.clone());
+                    read += 1;
+                }
+                read += self.run(&rest[read..], Context::Expr, End::Condition, out);
+                read += self.block_group(&rest[read..], out);
+                Some(read)
+            }
+            "let" => {
+                out.push(rest[0].clone());
+                let pattern = until(&rest[1..], is_lone_eq);
+                self.run(&rest[1..=pattern], Context::Pattern, End::Group, out);
+                Some(1 + pattern)
+            }
+            "as" => {
+                out.push(rest[0].clone());
+                let ty = type_length(&rest[1..]);
+                self.run(&rest[1..=ty], Context::Type, End::Group, out);
+                Some(1 + ty)
+            }
+            _ => None,
+        }
+    }
+
+    /// Rewrites the block that `tokens` start with, if any; returns how many tokens it read.
+    fn block_group(&self, tokens: &[TokenTree], out: &mut Vec<TokenTree>) -> usize {
+        match tokens.first() {
+            Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace => {
+                self.group(group, Context::Expr, false, End::Group, out);
+                1
+            }
+            _ => 0,
+        }
+    }
+
+    /// Rewrites the arms of a `match`.
+    fn arms(&self, tokens: &[TokenTree], out: &mut Vec<TokenTree>) {
+        let mut index = 0;
+        while index < tokens.len() {
+            let attrs = attributes_length(&tokens[index..]);
+            out.extend(tokens[index..index + attrs].iter().cloned());
+            index += attrs;
+            let pattern = until(&tokens[index..], |tokens, at| {
+                is_fat_arrow(tokens, at) || is_keyword(tokens.get(at), "if")
+            });
+            self.run(&tokens[index..index + pattern], Context::Pattern, End::Group, out);
+            index += pattern;
+            if is_keyword(tokens.get(index), "if") {
+                let guard = until(&tokens[index..], is_fat_arrow);
+                self.run(&tokens[index..index + guard], Context::Expr, End::Group, out);
+                index += guard;
+            }
+            if index + 1 < tokens.len() {
+                out.extend(tokens[index..index + 2].iter().cloned());
+                index += 2;
+            } else {
+                out.extend(tokens[index..].iter().cloned());
+                return;
+            }
+            index += self.run(&tokens[index..], Context::Expr, End::Arm, out);
+            if is_punct(tokens.get(index), ',') {
+                out.push(tokens[index].clone());
+                index += 1;
+            }
+        }
+    }
+
+    /// Rewrites a closure's parameters and return type; returns how many tokens it read.
+    fn closure(&self, tokens: &[TokenTree], out: &mut Vec<TokenTree>) -> usize {
+        let mut index = 1;
+        out.push(tokens[0].clone());
+        if !is_empty_closure(tokens) {
+            let params = until(&tokens[1..], |tokens, at| is_punct(tokens.get(at), '|'));
+            let params = &tokens[1..=params];
+            let mut start = 0;
+            for (at, token) in params.iter().enumerate() {
+                if is_punct(Some(token), ',') || at + 1 == params.len() {
+                    let stop = if is_punct(Some(token), ',') { at } else { at + 1 };
+                    self.closure_param(&params[start..stop], out);
+                    if stop == at {
+                        out.push(token.clone());
+                    }
+                    start = at + 1;
+                }
+            }
+            index += params.len();
+        }
+        if let Some(close) = tokens.get(index) {
+            out.push(close.clone());
+            index += 1;
+        }
+        if is_punct(tokens.get(index), '-') && is_punct(tokens.get(index + 1), '>') {
+            out.extend(tokens[index..index + 2].iter().cloned());
+            index += 2;
+            let ty = until(&tokens[index..], |tokens, at| {
+                matches!(tokens.get(at), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace)
+            });
+            self.run(&tokens[index..index + ty], Context::Type, End::Group, out);
+            index += ty;
+        }
+        index
+    }
+
+    /// Rewrites one closure parameter, `pattern: Type`.
+    fn closure_param(&self, tokens: &[TokenTree], out: &mut Vec<TokenTree>) {
+        let pattern = until(tokens, is_lone_colon);
+        self.run(&tokens[..pattern], Context::Pattern, End::Group, out);
+        if pattern < tokens.len() {
+            out.push(tokens[pattern].clone());
+            self.run(&tokens[pattern + 1..], Context::Type, End::Group, out);
+        }
+    }
+
+    /// Rewrites the tokens of a macro call's group, unless they contain `fn`.
+    fn macro_group(&self, group: &TokenTree, out: &mut Vec<TokenTree>) {
+        match group {
+            TokenTree::Group(group) if !contains_ident(&group.stream(), "fn") => {
+                let mut new = Group::new(group.delimiter(), self.macro_tokens(&group.stream()));
+                new.set_span(group.span());
+                out.push(TokenTree::Group(new));
+            }
+            other => out.push(other.clone()),
+        }
+    }
+
+    /// The tokens of a macro call rewritten: each `Self` as a type, or a qualified self before
+    /// `::`; each `self` that starts no path as `__self`.
+    pub(crate) fn macro_tokens(&self, tokens: &TokenStream) -> TokenStream {
         let input: Vec<TokenTree> = tokens.clone().into_iter().collect();
         let mut out = Vec::with_capacity(input.len());
-        let mut modified = false;
         for (index, token) in input.iter().enumerate() {
-            let path_follows = starts_path(&input[index + 1..]);
+            let path_follows = starts_path_sep(&input[index + 1..]);
             match token {
-                TokenTree::Ident(ident) if ident == "Self" => {
-                    modified = true;
-                    let span = ident.span();
-                    let self_ty = self.self_ty(span);
+                TokenTree::Ident(ident) if ident.to_string() == "Self" => {
                     if path_follows {
-                        out.extend(quote_spanned!(span=> <#self_ty>));
+                        out.extend(self.self_ty_qualified(ident.span()));
                     } else {
-                        out.extend(self_ty.into_token_stream());
+                        out.extend(self.self_ty(ident.span()));
                     }
                 }
-                TokenTree::Ident(ident) if !path_follows => {
-                    let mut ident = ident.clone();
-                    modified |= prepend_underscore_to_self(&mut ident);
-                    out.push(TokenTree::Ident(ident));
+                TokenTree::Ident(ident) if !path_follows && ident.to_string() == "self" => {
+                    out.push(TokenTree::Ident(receiver_ident(ident.span())));
                 }
                 TokenTree::Group(group) => {
-                    let mut content = group.stream();
-                    modified |= self.visit_token_stream(&mut content);
-                    let mut new = Group::new(group.delimiter(), content);
+                    let mut new = Group::new(group.delimiter(), self.macro_tokens(&group.stream()));
                     new.set_span(group.span());
                     out.push(TokenTree::Group(new));
                 }
                 other => out.push(other.clone()),
             }
         }
-        if modified {
-            *tokens = out.into_iter().collect();
-        }
-        modified
+        out.into_iter().collect()
     }
 }
 
-/// Whether `tokens` begin with a path separator: a joint `:` followed by another `:`.
-fn starts_path(tokens: &[TokenTree]) -> bool {
-    matches!(
-        tokens,
-        [TokenTree::Punct(first), TokenTree::Punct(second), ..]
-            if first.as_char() == ':' && first.spacing() == Spacing::Joint && second.as_char() == ':'
-    )
+/// `token` at `span`; a group gets it on its delimiters only.
+fn respanned(mut token: TokenTree, span: Span) -> TokenTree {
+    token.set_span(span);
+    token
 }
 
-impl VisitMut for ReplaceReceiver<'_> {
-    fn visit_type_mut(&mut self, ty: &mut Type) {
-        let Type::Path(node) = ty else {
-            visit_mut::visit_type_mut(self, ty);
-            return;
-        };
-        if node.qself.is_none() && node.path.is_ident("Self") {
-            *ty = Type::Path(self.self_ty(node.path.segments[0].ident.span()));
-        } else {
-            self.visit_type_path_mut(node);
+fn punct_at(ch: char, spacing: Spacing, span: Span) -> crate::syntax::Punct {
+    crate::syntax::punct(ch, spacing, span)
+}
+
+/// Whether `previous` joins a following `>` into `->` or `=>`.
+fn is_arrow(previous: Option<&TokenTree>) -> bool {
+    matches!(previous, Some(TokenTree::Punct(punct))
+        if matches!(punct.as_char(), '-' | '=') && punct.spacing() == Spacing::Joint)
+}
+
+/// Whether `tokens` start with `::`.
+fn starts_path_sep(tokens: &[TokenTree]) -> bool {
+    matches!(tokens, [TokenTree::Punct(first), TokenTree::Punct(second), ..]
+        if first.as_char() == ':' && first.spacing() == Spacing::Joint && second.as_char() == ':')
+}
+
+/// Whether the token at `index` follows a `::`.
+fn after_path_sep(tokens: &[TokenTree], index: usize) -> bool {
+    index >= 2 && starts_path_sep(&tokens[index - 2..])
+}
+
+/// Whether `tokens` start with a macro call: a name, `!` and a delimited group.
+fn is_macro_call(tokens: &[TokenTree]) -> bool {
+    matches!(tokens, [TokenTree::Ident(_), TokenTree::Punct(bang), TokenTree::Group(group), ..]
+        if bang.as_char() == '!' && group.delimiter() != Delimiter::None)
+}
+
+/// Whether `ident` is a keyword.
+fn is_keyword_ident(ident: &Ident) -> bool {
+    crate::syntax::is_keyword_text(&ident.to_string())
+}
+
+/// The number of tokens before the first one at which `stop` holds, at angle depth zero.
+fn until(tokens: &[TokenTree], mut stop: impl FnMut(&[TokenTree], usize) -> bool) -> usize {
+    let mut depth = 0_usize;
+    for at in 0..tokens.len() {
+        if depth == 0 && stop(tokens, at) {
+            return at;
         }
-    }
-
-    fn visit_type_path_mut(&mut self, ty: &mut TypePath) {
-        if ty.qself.is_none() {
-            self.self_to_qself(&mut ty.qself, &mut ty.path);
-        }
-        visit_mut::visit_type_path_mut(self, ty);
-    }
-
-    fn visit_expr_path_mut(&mut self, expr: &mut ExprPath) {
-        if expr.qself.is_none() {
-            self.self_to_qself(&mut expr.qself, &mut expr.path);
-        }
-        visit_mut::visit_expr_path_mut(self, expr);
-    }
-
-    fn visit_expr_struct_mut(&mut self, expr: &mut ExprStruct) {
-        self.self_to_expr_path(&mut expr.path);
-        visit_mut::visit_expr_struct_mut(self, expr);
-    }
-
-    fn visit_pat_struct_mut(&mut self, pat: &mut PatStruct) {
-        self.self_to_expr_path(&mut pat.path);
-        visit_mut::visit_pat_struct_mut(self, pat);
-    }
-
-    fn visit_pat_tuple_struct_mut(&mut self, pat: &mut PatTupleStruct) {
-        self.self_to_expr_path(&mut pat.path);
-        visit_mut::visit_pat_tuple_struct_mut(self, pat);
-    }
-
-    fn visit_path_mut(&mut self, path: &mut Path) {
-        if path.segments.len() == 1 {
-            prepend_underscore_to_self(&mut path.segments[0].ident);
-        }
-        for segment in &mut path.segments {
-            self.visit_path_arguments_mut(&mut segment.arguments);
-        }
-    }
-
-    fn visit_item_mut(&mut self, item: &mut Item) {
-        if let Item::Macro(item) = item {
-            if item.mac.path.is_ident("macro_rules") {
-                self.visit_macro_mut(&mut item.mac);
+        if let TokenTree::Punct(punct) = &tokens[at] {
+            match punct.as_char() {
+                '<' if angle_opens(tokens, at) => depth += 1,
+                '>' if depth > 0 && !is_arrow(at.checked_sub(1).map(|previous| &tokens[previous])) => depth -= 1,
+                _ => {}
             }
         }
     }
-
-    fn visit_macro_mut(&mut self, mac: &mut Macro) {
-        if !contains_fn(mac.tokens.clone()) {
-            self.visit_token_stream(&mut mac.tokens);
-        }
-    }
-
-    fn visit_visibility_mut(&mut self, _: &mut Visibility) {}
+    tokens.len()
 }
 
-#[cfg(test)]
-mod tests {
-    use proc_macro2::{Delimiter, TokenStream, TokenTree};
-    use quote::ToTokens;
-    use syn::visit_mut::VisitMut;
-    use syn::{Block, ItemEnum, ItemStruct, Macro, Path, Signature, TypePath};
+/// Whether the `<` at `at` opens generic arguments or a qualified self, rather than compares.
+fn angle_opens(tokens: &[TokenTree], at: usize) -> bool {
+    let previous = at.checked_sub(1).map(|previous| &tokens[previous]);
+    match previous {
+        None => true,
+        Some(TokenTree::Punct(punct)) => punct.as_char() != ')' && !is_punct(previous, '?'),
+        Some(TokenTree::Ident(_)) => after_path_sep(tokens, at) || matches!(previous, Some(TokenTree::Ident(_))),
+        Some(TokenTree::Literal(_) | TokenTree::Group(_)) => false,
+    }
+}
 
-    use super::ReplaceReceiver;
-
-    /// `tokens` with one space between token trees, so that joint or alone spacing never decides a comparison.
-    fn normalize(tokens: TokenStream) -> String {
-        let trees: Vec<String> = tokens
-            .into_iter()
-            .map(|token| match token {
-                TokenTree::Group(group) => {
-                    let inner = normalize(group.stream());
-                    match group.delimiter() {
-                        Delimiter::Parenthesis => format!("( {inner} )"),
-                        Delimiter::Brace => format!("{{ {inner} }}"),
-                        Delimiter::Bracket => format!("[ {inner} ]"),
-                        Delimiter::None => inner,
+/// The number of tokens from the `<` that `tokens` start with to its `>`, both included.
+fn angle_length(tokens: &[TokenTree]) -> usize {
+    let mut depth = 0_usize;
+    for at in 0..tokens.len() {
+        if let TokenTree::Punct(punct) = &tokens[at] {
+            match punct.as_char() {
+                '<' => depth += 1,
+                '>' if !is_arrow(at.checked_sub(1).map(|previous| &tokens[previous])) => {
+                    depth = depth.saturating_sub(1);
+                    if depth == 0 {
+                        return at + 1;
                     }
                 }
-                other => other.to_string(),
-            })
-            .collect();
-        trees.join(" ")
-    }
-
-    fn lex(source: &str) -> TokenStream {
-        source
-            .parse()
-            .unwrap_or_else(|err| panic!("`{source}` does not lex: {err}"))
-    }
-
-    fn parse<T: syn::parse::Parse>(source: &str) -> T {
-        syn::parse_str(source).unwrap_or_else(|err| panic!("`{source}` does not parse: {err}"))
-    }
-
-    /// Asserts, for each `(self_ty, input, expected)`, that rewriting `input` as a node of kind `T` gives `expected`.
-    fn check<T: syn::parse::Parse + ToTokens>(
-        cases: &[(&str, &str, &str)],
-        visit: fn(&mut ReplaceReceiver<'_>, &mut T),
-    ) {
-        for &(self_ty, input, expected) in cases {
-            let self_ty: TypePath = parse(self_ty);
-            let mut node: T = parse(input);
-            visit(&mut ReplaceReceiver(&self_ty), &mut node);
-            assert_eq!(
-                normalize(node.into_token_stream()),
-                normalize(lex(expected)),
-                "rewriting `{input}`",
-            );
+                _ => {}
+            }
         }
     }
+    tokens.len()
+}
 
-    /// Asserts the rewrite of each block body `(input, expected)` with the self type `Foo<T>`.
-    fn check_blocks(cases: &[(&str, &str)]) {
-        let cases: Vec<(String, String)> = cases
-            .iter()
-            .map(|(input, expected)| (format!("{{ {input} }}"), format!("{{ {expected} }}")))
-            .collect();
-        let cases: Vec<(&str, &str, &str)> = cases
-            .iter()
-            .map(|(input, expected)| ("Foo<T>", input.as_str(), expected.as_str()))
-            .collect();
-        check::<Block>(&cases, |visitor, node| visitor.visit_block_mut(node));
-    }
-
-    #[test]
-    fn self_in_paths_takes_the_form_its_position_needs() {
-        check_blocks(&[
-            ("Self { a: 1 };", "Foo::<T> { a: 1 };"),
-            ("let Self(a) = v;", "let Foo::<T>(a) = v;"),
-            ("let Self::V { .. } = v;", "let Foo::<T>::V { .. } = v;"),
-            ("let Self::V(x) = v;", "let Foo::<T>::V(x) = v;"),
-            ("let x = Self;", "let x = Foo::<T>;"),
-            ("Self(a);", "Foo::<T>(a);"),
-            (
-                "let x: Self = Self::new();",
-                "let x: Foo<T> = <Foo<T>>::new();",
-            ),
-            ("Self::V(x);", "<Foo<T>>::V(x);"),
-            ("Self::X::Y;", "<Foo<T>>::X::Y;"),
-            ("match v { Self::A => {} }", "match v { <Foo<T>>::A => {} }"),
-            ("Self::f::<Self>();", "<Foo<T>>::f::<Foo<T>>();"),
-            ("[0; Self::LEN];", "[0; <Foo<T>>::LEN];"),
-            ("<Self as Tr>::f();", "<Foo<T> as Tr>::f();"),
-            ("let _: <Self as Tr>::X;", "let _: <Foo<T> as Tr>::X;"),
-            ("let _: Self::Item;", "let _: <Foo<T>>::Item;"),
-            ("let _: Vec<Self>;", "let _: Vec<Foo<T>>;"),
-            (
-                "let _: &mut [Self; Self::N];",
-                "let _: &mut [Foo<T>; <Foo<T>>::N];",
-            ),
-            (
-                "let _: Box<dyn Fn(Self) -> Self>;",
-                "let _: Box<dyn Fn(Foo<T>) -> Foo<T>>;",
-            ),
-            ("let _: Vec<Self::Item>;", "let _: Vec<<Foo<T>>::Item>;"),
-            // A leading `::` or generic arguments on `Self` mean some other path.
-            ("::Self::X;", "::Self::X;"),
-            ("Self::<U>::X;", "Self::<U>::X;"),
-            ("let _: ::Self::X;", "let _: ::Self::X;"),
-            ("let _: Self<U>::X;", "let _: Self<U>::X;"),
-        ]);
-    }
-
-    #[test]
-    fn expression_paths_take_the_self_type_in_turbofish_form() {
-        check::<Path>(
-            &[
-                ("Foo<T>", "Self", "Foo::<T>"),
-                ("Foo<T>", "Self::V::W", "Foo::<T>::V::W"),
-                ("Foo", "Self::V", "Foo::V"),
-                (
-                    "crate::m::Foo<'a, T, N>",
-                    "Self::V",
-                    "crate::m::Foo::<'a, T, N>::V",
-                ),
-                ("::m::Foo<T>", "Self", "::m::Foo::<T>"),
-                ("Foo<T>", "::Self", "::Self"),
-                ("Foo<T>", "Self::<U>::V", "Self::<U>::V"),
-                ("Foo<T>", "Other::V", "Other::V"),
-            ],
-            |visitor, path| visitor.self_to_expr_path(path),
-        );
-        check::<Block>(
-            &[(
-                "Foo",
-                "{ Self { a }; Self::new(); }",
-                "{ Foo { a }; <Foo>::new(); }",
-            )],
-            |visitor, node| visitor.visit_block_mut(node),
-        );
-    }
-
-    #[test]
-    fn receiver_becomes_double_underscore_self() {
-        check_blocks(&[
-            ("self.x;", "__self.x;"),
-            ("self.f();", "__self.f();"),
-            ("let s = self;", "let s = __self;"),
-            ("let c = || self.x;", "let c = || __self.x;"),
-            ("Self::method(&self);", "<Foo<T>>::method(&__self);"),
-            (
-                "let Self { a, .. } = &*self;",
-                "let Foo::<T> { a, .. } = &*__self;",
-            ),
-            ("self::other();", "self::other();"),
-            ("let _: self::Bar;", "let _: self::Bar;"),
-        ]);
-    }
-
-    #[test]
-    fn nested_items_keep_their_self() {
-        let untouched = [
-            "fn inner(&self) -> Self { self.x }",
-            "impl Tr for Bar { fn f(self) -> Self { Self::new(self) } }",
-            "struct Inner(Box<Self>);",
-            "mod m { const C: Self = Self; }",
-            "my_macro! name { self Self }",
-        ];
-        let cases: Vec<(&str, &str)> = untouched.iter().map(|item| (*item, *item)).collect();
-        check_blocks(&cases);
-        check_blocks(&[(
-            "fn inner(&self) { self.x } self.x;",
-            "fn inner(&self) { self.x } __self.x;",
-        )]);
-    }
-
-    #[test]
-    fn macro_tokens_are_rewritten_unless_they_contain_fn() {
-        check_blocks(&[
-            ("println!(\"{}\", self.x);", "println!(\"{}\", __self.x);"),
-            ("m!(Self::new());", "m!(<Foo<T>>::new());"),
-            ("m!(Self);", "m!(Foo<T>);"),
-            ("m!(Self: Sized);", "m!(Foo<T>: Sized);"),
-            ("m!(Self : : X);", "m!(Foo<T> : : X);"),
-            ("m!([Self::X, (self)]);", "m!([<Foo<T>>::X, (__self)]);"),
-            ("m!(self::f(), self);", "m!(self::f(), __self);"),
-            ("m!(\"fn\", self);", "m!(\"fn\", __self);"),
-            ("let _: m!(Self);", "let _: m!(Foo<T>);"),
-            ("let m!(Self) = v;", "let m!(Foo<T>) = v;"),
-            ("m!(fn f() {} self Self);", "m!(fn f() {} self Self);"),
-            ("m!({ [fn] } self);", "m!({ [fn] } self);"),
-            (
-                "macro_rules! m { () => { self.x } }",
-                "macro_rules! m { () => { __self.x } }",
-            ),
-            (
-                "macro_rules! m { () => { fn f() {} self.x } }",
-                "macro_rules! m { () => { fn f() {} self.x } }",
-            ),
-        ]);
-    }
-
-    #[test]
-    fn macro_tokens_without_receiver_are_kept_exactly() {
-        let self_ty: TypePath = parse("Foo<T>");
-        for source in [
-            "m!(a::b + <c>::d [e; 2] {f} 'x' \"s\")",
-            "m![{ fn f() {} } self Self]",
-        ] {
-            let mut mac: Macro = parse(source);
-            let before = mac.tokens.to_string();
-            ReplaceReceiver(&self_ty).visit_macro_mut(&mut mac);
-            assert_eq!(mac.tokens.to_string(), before, "rewriting `{source}`");
-        }
-        for (source, changed) in [
-            ("a::b [{c}]", false),
-            ("a [{self}]", true),
-            ("[Self]", true),
-        ] {
-            assert_eq!(
-                ReplaceReceiver(&self_ty).visit_token_stream(&mut lex(source)),
-                changed,
-                "rewriting `{source}`",
-            );
+/// The number of tokens of the path that starts with `Self` at the start of `tokens`.
+fn path_end(tokens: &[TokenTree]) -> usize {
+    let mut at = 1;
+    while starts_path_sep(&tokens[at..]) {
+        at += 2;
+        match tokens.get(at) {
+            Some(TokenTree::Ident(_)) => at += 1,
+            Some(TokenTree::Punct(punct)) if punct.as_char() == '<' => at += angle_length(&tokens[at..]),
+            _ => break,
         }
     }
+    at
+}
 
-    #[test]
-    fn items_handed_to_the_visitor_are_rewritten() {
-        check::<ItemStruct>(
-            &[(
-                "Foo<T>",
-                "pub(self) struct Foo<T: PartialEq<Self>> where Self: Sized {
-                    next: Option<Box<Self>>,
-                    pub(self) len: [u8; Self::LEN],
-                    mac: m!(Self),
-                    assoc: <Self as Tr>::X,
-                }",
-                "pub(self) struct Foo<T: PartialEq<Foo<T>>> where Foo<T>: Sized {
-                    next: Option<Box<Foo<T>>>,
-                    pub(self) len: [u8; <Foo<T>>::LEN],
-                    mac: m!(Foo<T>),
-                    assoc: <Foo<T> as Tr>::X,
-                }",
-            )],
-            |visitor, node| visitor.visit_item_struct_mut(node),
-        );
-        check::<ItemEnum>(
-            &[(
-                "Foo",
-                "enum Foo { A(Box<Self>), B { x: [u8; Self::N] }, C = Self::D as isize }",
-                "enum Foo { A(Box<Foo>), B { x: [u8; <Foo>::N] }, C = <Foo>::D as isize }",
-            )],
-            |visitor, node| visitor.visit_item_enum_mut(node),
-        );
-        check::<Signature>(
-            &[(
-                "Foo<T>",
-                "fn __drop_inner<T: Tr<Self>>(mut __self: Pin<&mut Self>) -> Self where Self: Sized",
-                "fn __drop_inner<T: Tr<Foo<T>>>(mut __self: Pin<&mut Foo<T>>) -> Foo<T> where Foo<T>: Sized",
-            )],
-            |visitor, node| visitor.visit_signature_mut(node),
-        );
+/// The number of tokens of the type after `as`.
+fn type_length(tokens: &[TokenTree]) -> usize {
+    let mut at = 0;
+    let mut depth = 0_usize;
+    while let Some(token) = tokens.get(at) {
+        match token {
+            TokenTree::Punct(punct) => match punct.as_char() {
+                '<' => depth += 1,
+                '>' if depth > 0 => depth -= 1,
+                ':' | '&' | '*' | '\'' => {}
+                _ if depth > 0 => {}
+                _ => break,
+            },
+            TokenTree::Ident(ident) if depth == 0 && at > 0 && !matches!(&tokens[at - 1], TokenTree::Punct(_)) && !matches!(ident.to_string().as_str(), "mut" | "const") && !matches!(&tokens[at - 1], TokenTree::Ident(previous) if matches!(previous.to_string().as_str(), "mut" | "const" | "dyn" | "impl")) => break,
+            TokenTree::Group(group) if depth == 0 && group.delimiter() == Delimiter::Brace => break,
+            _ => {}
+        }
+        at += 1;
     }
+    at
+}
+
+/// The number of tokens of the outer and inner attributes that `tokens` start with.
+fn attributes_length(tokens: &[TokenTree]) -> usize {
+    let mut at = 0;
+    loop {
+        let bang = usize::from(is_punct(tokens.get(at + 1), '!'));
+        match (tokens.get(at), tokens.get(at + 1 + bang)) {
+            (Some(TokenTree::Punct(pound)), Some(TokenTree::Group(group)))
+                if pound.as_char() == '#' && group.delimiter() == Delimiter::Bracket =>
+            {
+                at += 2 + bang;
+            }
+            _ => return at,
+        }
+    }
+}
+
+/// The number of tokens of the item that `tokens` start with, visibility included; `None`
+/// when they start a statement or an expression.
+fn item_length(tokens: &[TokenTree]) -> Option<usize> {
+    let vis = match tokens {
+        [first, TokenTree::Group(group), ..] if is_keyword(Some(first), "pub") && group.delimiter() == Delimiter::Parenthesis => 2,
+        [first, ..] if is_keyword(Some(first), "pub") => 1,
+        _ => 0,
+    };
+    let rest = &tokens[vis..];
+    let keyword = |at: usize, words: &[&str]| words.iter().any(|word| is_keyword(rest.get(at), word));
+    let to_semicolon = || rest.iter().position(|token| is_punct(Some(token), ';')).map(|at| at + 1);
+    if is_macro_call(rest) {
+        return None;
+    }
+    if keyword(0, &["macro_rules"]) || (matches!(rest, [TokenTree::Ident(_), TokenTree::Punct(bang), TokenTree::Ident(_), TokenTree::Group(_), ..] if bang.as_char() == '!')) {
+        let semicolon = usize::from(is_punct(rest.get(4), ';'));
+        return Some(vis + 4 + semicolon);
+    }
+    let length = if keyword(0, &["static"]) && !(is_punct(rest.get(1), '|') || keyword(1, &["move", "async"])) {
+        to_semicolon()
+    } else if keyword(0, &["use", "type"]) || (keyword(0, &["extern"]) && keyword(1, &["crate"])) {
+        to_semicolon()
+    } else if keyword(0, &["const"]) && !keyword(1, &["fn", "unsafe", "async", "extern"]) {
+        if matches!(rest.get(1), Some(TokenTree::Group(_))) {
+            return None;
+        }
+        to_semicolon()
+    } else if keyword(0, &["fn", "struct", "enum", "trait", "impl", "mod", "extern", "const", "macro"])
+        || (keyword(0, &["unsafe"]) && keyword(1, &["fn", "impl", "trait", "extern"]))
+        || (keyword(0, &["async"]) && keyword(1, &["fn", "unsafe"]))
+        || (keyword(0, &["union", "auto"]) && matches!(rest.get(1), Some(TokenTree::Ident(_))))
+    {
+        let end = until(rest, |tokens, at| {
+            is_punct(tokens.get(at), ';')
+                || matches!(tokens.get(at), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace)
+        });
+        Some((end + 1).min(rest.len()))
+    } else {
+        return None;
+    };
+    Some(vis + length.unwrap_or(rest.len()))
+}
+
+/// Whether the tokens at `at` are a lone `:`, not part of `::`.
+fn is_lone_colon(tokens: &[TokenTree], at: usize) -> bool {
+    is_punct(tokens.get(at), ':') && !starts_path_sep(&tokens[at..]) && !after_colon(tokens, at)
+}
+
+fn after_colon(tokens: &[TokenTree], at: usize) -> bool {
+    at >= 1 && matches!(&tokens[at - 1], TokenTree::Punct(punct) if punct.as_char() == ':' && punct.spacing() == Spacing::Joint)
+}
+
+/// Whether the token at `at` is a lone `=`, not part of `==`, `=>`, `<=` and the like.
+fn is_lone_eq(tokens: &[TokenTree], at: usize) -> bool {
+    let Some(TokenTree::Punct(eq)) = tokens.get(at) else {
+        return false;
+    };
+    let joined_before = at >= 1 && matches!(&tokens[at - 1], TokenTree::Punct(punct) if punct.spacing() == Spacing::Joint);
+    eq.as_char() == '='
+        && !joined_before
+        && !(eq.spacing() == Spacing::Joint && matches!(tokens.get(at + 1), Some(TokenTree::Punct(next)) if matches!(next.as_char(), '=' | '>')))
+}
+
+/// Whether the tokens at `at` are `=>`.
+fn is_fat_arrow(tokens: &[TokenTree], at: usize) -> bool {
+    matches!(tokens.get(at), Some(TokenTree::Punct(eq)) if eq.as_char() == '=' && eq.spacing() == Spacing::Joint)
+        && is_punct(tokens.get(at + 1), '>')
+}
+
+/// Whether a closure starts with `||`.
+fn is_empty_closure(tokens: &[TokenTree]) -> bool {
+    matches!(tokens, [TokenTree::Punct(first), TokenTree::Punct(second), ..]
+        if first.as_char() == '|' && first.spacing() == Spacing::Joint && second.as_char() == '|')
+}
+
+/// Whether the `;` at `at` in a bracket group of a type separates an array's length.
+fn tokens_are_array(tokens: &[TokenTree], at: usize) -> bool {
+    until(tokens, |tokens, stop| is_punct(tokens.get(stop), ';')) == at
+}
+
+/// Whether the next arm of a `match` follows: a `=>` comes before any `,`.
+fn next_arm_follows(tokens: &[TokenTree]) -> bool {
+    let stop = until(tokens, |tokens, at| is_punct(tokens.get(at), ',') || is_fat_arrow(tokens, at));
+    !tokens.is_empty() && is_fat_arrow(tokens, stop)
 }

@@ -1,15 +1,10 @@
 //! The context of one derive call: the item's parts and what every projection of it shares.
 
-use proc_macro2::{Span, TokenStream};
-use quote::format_ident;
-use syn::{
-    Attribute, Error, Generics, Ident, Lifetime, Result, Type, TypePath, Visibility, WhereClause,
-};
-
-use super::super::args::{parse_args, Args, ProjReplace, UnpinMode};
+use super::super::args::{parse_args, same, Args, ProjReplace, UnpinMode};
+use crate::syntax::{Attribute, Error, Generics, Ident, Result, Span, TokenStream, TokenTree, Visibility, WhereClause};
 use crate::utils::{
-    determine_lifetime_name, determine_visibility, insert_lifetime, insert_lifetime_and_bound,
-    item_type, CratePath, ReplaceReceiver,
+    determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
+    CratePath, ReplaceReceiver,
 };
 
 /// Whether the item is a struct or an enum.
@@ -23,7 +18,6 @@ pub(super) enum TypeKind {
 pub(super) struct ItemParts<'a> {
     pub(super) attributes: &'a [Attribute],
     pub(super) name: &'a Ident,
-    /// The item's generics, always with a where clause (possibly empty).
     pub(super) generics: &'a Generics,
 }
 
@@ -33,11 +27,11 @@ pub(super) struct ItemParts<'a> {
 /// them: they get the item's generics and field types with `Self` replaced
 /// by the item's own type. Impls for the item take its tokens as they are.
 pub(super) struct ProjectedType {
-    pub(super) visibility: Visibility,
+    pub(super) visibility: TokenStream,
     pub(super) mut_name: Ident,
     pub(super) ref_name: Ident,
     pub(super) own_name: Ident,
-    pub(super) lifetime: Lifetime,
+    pub(super) lifetime: TokenStream,
     /// The item's generics with `lifetime` inserted first; its where clause is the item's as written.
     pub(super) generics: Generics,
     /// The item's where clause with `$orig_ident $ty_generics: $lifetime` appended.
@@ -45,12 +39,12 @@ pub(super) struct ProjectedType {
     /// The item's generics, for the owned projection type.
     pub(super) own_generics: Generics,
     /// The item's own type, which takes the place of `Self`.
-    self_ty: TypePath,
+    self_ty: Vec<TokenTree>,
 }
 
 impl ProjectedType {
     /// The tokens of the field type `ty` as a projection type writes it.
-    pub(super) fn field_type(&self, ty: &Type) -> TokenStream {
+    pub(super) fn field_type(&self, ty: &TokenStream) -> TokenStream {
         ReplaceReceiver(&self.self_ty).replaced_type(ty)
     }
 }
@@ -65,7 +59,7 @@ pub(super) struct Context<'a> {
     pub(super) krate: CratePath,
     pub(super) projection: ProjectedType,
     /// The type of every `#[pin]` field, in visiting order.
-    pub(super) pinned_field_types: Vec<&'a Type>,
+    pub(super) pinned_field_types: Vec<&'a TokenStream>,
     pub(super) type_kind: TypeKind,
     pub(super) pinned_drop: Option<Span>,
     pub(super) unpin_mode: UnpinMode,
@@ -82,8 +76,8 @@ impl<'a> Context<'a> {
         attributes: &'a [Attribute],
         visibility: &'a Visibility,
         name: &'a Ident,
-        generics: &'a mut Generics,
-        field_types: impl IntoIterator<Item = &'f Type>,
+        generics: &'a Generics,
+        field_types: impl IntoIterator<Item = &'f TokenStream>,
         type_kind: TypeKind,
     ) -> Result<Self> {
         let Args {
@@ -100,7 +94,7 @@ impl<'a> Context<'a> {
             project_ref.as_ref(),
             project_replace.ident(),
         ];
-        if let Some(clash) = given.into_iter().flatten().find(|given| *given == name) {
+        if let Some(clash) = given.into_iter().flatten().find(|given| same(given, name)) {
             return Err(Error::new_spanned(
                 clash,
                 format!("name `{clash}` is the same as the original type name"),
@@ -109,31 +103,32 @@ impl<'a> Context<'a> {
 
         let mut lifetime_name = String::from("'pin");
         determine_lifetime_name(&mut lifetime_name, generics, field_types);
-        let lifetime = Lifetime::new(&lifetime_name, Span::call_site());
+        let lifetime = lifetime(&lifetime_name);
 
-        let self_ty = item_type(name, generics);
+        let self_ty: Vec<TokenTree> = item_type(name, generics).into_iter().collect();
         let own_generics = ReplaceReceiver(&self_ty).replaced_generics(generics);
         let mut proj_generics = own_generics.clone();
-        let outlives =
-            insert_lifetime_and_bound(&mut proj_generics, lifetime.clone(), generics, name);
-        let mut where_clause = proj_generics.make_where_clause().clone();
-        where_clause.predicates.push(outlives);
+        proj_generics.insert_lifetime(&lifetime);
+        let mut where_clause = proj_generics
+            .where_clause
+            .clone()
+            .unwrap_or_else(WhereClause::empty);
+        where_clause.push(outlives_predicate(name, generics, &lifetime));
         let mut unpin_generics = generics.clone();
-        insert_lifetime(&mut unpin_generics, lifetime.clone());
-        generics.make_where_clause();
+        unpin_generics.insert_lifetime(&lifetime);
 
         let own_name = project_replace
             .ident()
             .cloned()
-            .unwrap_or_else(|| format_ident!("__{}ProjectionOwned", name));
+            .unwrap_or_else(|| derived_name("__{}ProjectionOwned", name));
         let projection = ProjectedType {
             visibility: determine_visibility(visibility),
             mut_name: project
                 .clone()
-                .unwrap_or_else(|| format_ident!("__{}Projection", name)),
+                .unwrap_or_else(|| derived_name("__{}Projection", name)),
             ref_name: project_ref
                 .clone()
-                .unwrap_or_else(|| format_ident!("__{}ProjectionRef", name)),
+                .unwrap_or_else(|| derived_name("__{}ProjectionRef", name)),
             own_name,
             lifetime,
             generics: proj_generics,
@@ -160,6 +155,13 @@ impl<'a> Context<'a> {
             project_replace,
         })
     }
+}
+
+/// The name `pattern` makes of the item's name (its `{}`), without a raw prefix, at its span.
+fn derived_name(pattern: &str, name: &Ident) -> Ident {
+    let text = name.to_string();
+    let plain = text.strip_prefix("r#").unwrap_or(&text);
+    Ident::new(&pattern.replace("{}", plain), name.span())
 }
 
 impl Context<'_> {

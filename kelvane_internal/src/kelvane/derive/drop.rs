@@ -1,10 +1,7 @@
 //! The `Drop` items: a guard against a plain `Drop` impl, or the `Drop` impl that calls the pinned drop routine.
 
-use proc_macro2::{Span, TokenStream};
-use quote::quote_spanned;
-use syn::Token;
-
 use super::context::Context;
+use crate::syntax::{Ident, Span, TokenStream};
 
 /// The guard against a user's `impl Drop`, or with `PinnedDrop` the `Drop` impl that pins `self`.
 pub(super) fn make_drop_impl(cx: &Context<'_>) -> TokenStream {
@@ -19,8 +16,10 @@ pub(super) fn make_drop_impl(cx: &Context<'_>) -> TokenStream {
 fn pinned_drop_impl(cx: &Context<'_>, span: Span) -> TokenStream {
     let krate = cx.krate_at(span);
     let orig_ident = cx.item.name;
-    let (impl_generics, ty_generics, where_clause) = cx.item.generics.split_for_impl();
-    let unsafe_token = <Token![unsafe]>::default();
+    let generics = cx.item.generics;
+    let (impl_generics, ty_generics) = (generics.impl_generics(), generics.ty_generics());
+    let where_clause = generics.where_tokens();
+    let unsafe_token = Ident::new("unsafe", Span::call_site());
     quote_spanned! { span =>
         impl #impl_generics #krate::__private::Drop for #orig_ident #ty_generics #where_clause {
             #[allow(clippy::missing_inline_in_public_items)]
@@ -45,7 +44,9 @@ fn drop_guard(cx: &Context<'_>) -> TokenStream {
     let orig_ident = cx.item.name;
     let span = orig_ident.span();
     let krate = cx.krate_at(span);
-    let (impl_generics, ty_generics, where_clause) = cx.item.generics.split_for_impl();
+    let generics = cx.item.generics;
+    let (impl_generics, ty_generics) = (generics.impl_generics(), generics.ty_generics());
+    let where_clause = generics.where_tokens();
     quote_spanned! { span =>
         #[doc(hidden)]
         impl #impl_generics #krate::__private::UsePinnedDropInsteadOfDrop

@@ -1,17 +1,12 @@
 //! Enum projection: the named projection enums and the `match` bodies of the projection methods.
 
-use proc_macro2::{Delimiter, TokenStream};
-use quote::quote;
-use syn::punctuated::Punctuated;
-use syn::{token, Error, Result, Token, Variant};
-
 use super::super::args::ProjReplace;
 use super::context::Context;
 use super::fields::{field_list, proj_own_body, surround, visit_fields, ProjectedFields};
 use super::methods::{make_proj_impl, self_ptr};
 use super::output::{proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
-use crate::utils::SliceExt;
+use crate::syntax::{AttributeSlice, Delimiter, Error, Group, Result, TokenStream, Variant};
 
 /// The projection variants and `match` arms of all variants, in declaration order.
 #[derive(Default)]
@@ -27,8 +22,8 @@ struct VariantProjections {
 /// Generates the projections of an enum with `variants` into `generate`.
 pub(super) fn parse_enum<'a>(
     cx: &mut Context<'a>,
-    brace: token::Brace,
-    variants: &'a Punctuated<Variant, Token![,]>,
+    brace: &Group,
+    variants: &'a [Variant],
     generate: &mut GenerateTokens,
 ) -> Result<()> {
     if let ProjReplace::Enabled { span } = cx.project_replace {
@@ -90,16 +85,16 @@ pub(super) fn parse_enum<'a>(
 }
 
 /// Rejects an enum without variants or fields, and variants with a discriminant or a `#[pin]`.
-fn validate_enum(brace: token::Brace, variants: &Punctuated<Variant, Token![,]>) -> Result<()> {
+fn validate_enum(brace: &Group, variants: &[Variant]) -> Result<()> {
     if variants.is_empty() {
         return Err(Error::new(
-            brace.span.join(),
+            brace.span(),
             "#[kelvane] attribute may not be used on enums without variants",
         ));
     }
     let mut has_field = false;
     for variant in variants {
-        if let Some((_, discriminant)) = &variant.discriminant {
+        if let Some(discriminant) = &variant.discriminant {
             return Err(Error::new_spanned(
                 discriminant,
                 "#[kelvane] attribute may not be used on enums with discriminants",
@@ -115,7 +110,7 @@ fn validate_enum(brace: token::Brace, variants: &Punctuated<Variant, Token![,]>)
     }
     if !has_field {
         return Err(Error::new_spanned(
-            variants,
+            &brace.stream(),
             "#[kelvane] attribute may not be used on enums with zero fields",
         ));
     }
@@ -125,7 +120,7 @@ fn validate_enum(brace: token::Brace, variants: &Punctuated<Variant, Token![,]>)
 /// Visits the fields of every variant and collects its projection variants and arms.
 fn visit_variants<'a>(
     cx: &mut Context<'a>,
-    variants: &'a Punctuated<Variant, Token![,]>,
+    variants: &'a [Variant],
 ) -> Result<VariantProjections> {
     let mut projections = VariantProjections::default();
     for variant in variants {

@@ -1,12 +1,11 @@
 //! The field visitor shared by structs and enum variants: patterns, bodies and projection field lists.
 
-use proc_macro2::{Delimiter, Group, TokenStream, TokenTree};
-use quote::{format_ident, quote, ToTokens};
-use syn::punctuated::Punctuated;
-use syn::{Attribute, Error, Field, Fields, Ident, Meta, Result, Token};
-
 use super::context::Context;
-use crate::utils::{local, SliceExt};
+use crate::syntax::{
+    AttributeSlice, Attribute, Delimiter, Error, Field, Fields, Group, Ident, MetaKind, Result,
+    Span, TokenStream, TokenTree,
+};
+use crate::utils::local;
 
 /// What the fields of one struct or variant contribute to the projections.
 #[derive(Default)]
@@ -31,7 +30,7 @@ pub(super) struct ProjectedFields {
 pub(super) fn visit_fields<'a>(
     cx: &mut Context<'a>,
     variant: Option<&Ident>,
-    fields: &'a Punctuated<Field, Token![,]>,
+    fields: &'a [Field],
     delim: Delimiter,
 ) -> Result<ProjectedFields> {
     let mut pattern = TokenStream::new();
@@ -43,7 +42,7 @@ pub(super) fn visit_fields<'a>(
     let mut pinned_bindings = Vec::new();
     let lifetime = &cx.projection.lifetime;
     let krate = &cx.krate;
-    // Built once for all fields: quoting a path makes each of its identifiers anew.
+    // Built once for all fields: a template makes each of its identifiers anew.
     let pin = quote!(#krate::__private::Pin);
     let phantom_data = quote!(#krate::__private::PhantomData);
     let ptr_read = quote!(#krate::__private::ptr::read);
@@ -53,30 +52,32 @@ pub(super) fn visit_fields<'a>(
             attrs,
             vis,
             ident,
-            colon_token,
+            colon,
             ty,
             ..
         } = field;
-        let binding = ident.clone().unwrap_or_else(|| format_ident!("_{}", index));
+        let binding = ident
+            .clone()
+            .unwrap_or_else(|| Ident::new(&format!("_{index}"), Span::call_site()));
         pattern.extend(quote!(#binding,));
-        // Printed once; the parenthesized copies share one group.
+        // Written once; the parenthesized copies share one group.
         let proj_ty = cx.projection.field_type(ty);
         let paren_ty = Group::new(Delimiter::Parenthesis, proj_ty.clone());
 
         reject_crate_on_pin(attrs)?;
         if attrs.position_exact("pin")?.is_some() {
-            mut_fields.extend(quote!(#vis #ident #colon_token #pin<&#lifetime mut #paren_ty>,));
-            ref_fields.extend(quote!(#vis #ident #colon_token #pin<&#lifetime #paren_ty>,));
-            own_fields.extend(quote!(#vis #ident #colon_token #phantom_data<#proj_ty>,));
+            mut_fields.extend(quote!(#vis #ident #colon #pin<&#lifetime mut #paren_ty>,));
+            ref_fields.extend(quote!(#vis #ident #colon #pin<&#lifetime #paren_ty>,));
+            own_fields.extend(quote!(#vis #ident #colon #phantom_data<#proj_ty>,));
             pins.extend(quote!(let #binding = #pin::new_unchecked(#binding);));
-            own_body_fields.extend(quote!(#ident #colon_token #phantom_data,));
+            own_body_fields.extend(quote!(#ident #colon #phantom_data,));
             cx.pinned_field_types.push(ty);
             pinned_bindings.push(binding);
         } else {
-            mut_fields.extend(quote!(#vis #ident #colon_token &#lifetime mut #paren_ty,));
-            ref_fields.extend(quote!(#vis #ident #colon_token &#lifetime #paren_ty,));
-            own_fields.extend(quote!(#vis #ident #colon_token #proj_ty,));
-            own_body_fields.extend(quote!(#ident #colon_token #ptr_read(#binding),));
+            mut_fields.extend(quote!(#vis #ident #colon &#lifetime mut #paren_ty,));
+            ref_fields.extend(quote!(#vis #ident #colon &#lifetime #paren_ty,));
+            own_fields.extend(quote!(#vis #ident #colon #proj_ty,));
+            own_body_fields.extend(quote!(#ident #colon #ptr_read(#binding),));
         }
     }
 
@@ -99,13 +100,13 @@ pub(super) fn visit_fields<'a>(
 /// Fails when a field's first `#[pin]` is given `crate = ...`, an argument of the item's
 /// `#[kelvane(...)]`.
 fn reject_crate_on_pin(attrs: &[Attribute]) -> Result<()> {
-    let Some(Meta::List(list)) = attrs.find("pin").map(|attr| &attr.meta) else {
+    let Some(MetaKind::List(list)) = attrs.find("pin").map(|attr| &attr.meta.kind) else {
         return Ok(());
     };
-    let first = list.tokens.clone().into_iter().next();
-    if matches!(first, Some(TokenTree::Ident(ident)) if ident == "crate") {
+    let first = list.stream().into_iter().next();
+    if matches!(first, Some(TokenTree::Ident(ident)) if ident.to_string() == "crate") {
         return Err(Error::new_spanned(
-            &list.tokens,
+            &list.stream(),
             "`crate` argument may only be used in #[kelvane(...)], not in #[pin]",
         ));
     }
@@ -113,17 +114,17 @@ fn reject_crate_on_pin(attrs: &[Attribute]) -> Result<()> {
 }
 
 /// The fields of named or tuple `fields` and the delimiter around them; `None` for unit fields.
-pub(super) fn field_list(fields: &Fields) -> Option<(&Punctuated<Field, Token![,]>, Delimiter)> {
+pub(super) fn field_list(fields: &Fields) -> Option<(&[Field], Delimiter)> {
     match fields {
-        Fields::Named(fields) => Some((&fields.named, Delimiter::Brace)),
-        Fields::Unnamed(fields) => Some((&fields.unnamed, Delimiter::Parenthesis)),
+        Fields::Named(_, fields) => Some((fields, Delimiter::Brace)),
+        Fields::Unnamed(_, fields) => Some((fields, Delimiter::Parenthesis)),
         Fields::Unit => None,
     }
 }
 
 /// One group with `delim` around `tokens`.
 pub(super) fn surround(delim: Delimiter, tokens: TokenStream) -> TokenStream {
-    Group::new(delim, tokens).into_token_stream()
+    TokenTree::Group(Group::new(delim, tokens)).into()
 }
 
 /// The statements that move the unpinned fields out, then drop the pinned ones in declaration order.
@@ -139,13 +140,16 @@ pub(super) fn proj_own_body(
         Some(variant) => quote!(#own_name::#variant),
         None => quote!(#own_name),
     };
-    let guards = pinned_bindings.iter().rev();
     let result = local("__result");
     let guard = local("__guard");
+    let mut guards = TokenStream::new();
+    for binding in pinned_bindings.iter().rev() {
+        guards.extend(quote!(let #guard = #krate::__private::UnsafeDropInPlaceGuard::new(#binding);));
+    }
     quote! {
         let #result = #target #fields;
         {
-            #(let #guard = #krate::__private::UnsafeDropInPlaceGuard::new(#guards);)*
+            #guards
         }
         #result
     }

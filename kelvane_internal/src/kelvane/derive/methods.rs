@@ -1,11 +1,8 @@
 //! The inherent impl block with `project`, `project_ref` and `project_replace`.
 
-use proc_macro2::{Delimiter, Ident, Span, TokenStream};
-use quote::{quote, quote_spanned};
-use syn::Token;
-
 use super::context::{Context, TypeKind};
 use super::fields::surround;
+use crate::syntax::{Delimiter, Ident, Span, TokenStream};
 use crate::utils::local;
 
 /// The impl block of the projection methods that exist for the item, around the given bodies.
@@ -26,8 +23,10 @@ pub(super) fn make_proj_impl(
     let mut_name = &projection.mut_name;
     let ref_name = &projection.ref_name;
     let own_name = &projection.own_name;
-    let (impl_generics, ty_generics, where_clause) = cx.item.generics.split_for_impl();
-    let (_, proj_ty_generics, _) = projection.generics.split_for_impl();
+    let generics = cx.item.generics;
+    let (impl_generics, ty_generics) = (generics.impl_generics(), generics.ty_generics());
+    let where_clause = generics.where_tokens();
+    let proj_ty_generics = projection.generics.ty_generics();
     let is_struct = cx.type_kind == TypeKind::Struct;
 
     let project = (is_struct || cx.has_project).then(|| {
@@ -62,7 +61,7 @@ pub(super) fn make_proj_impl(
             let krate_at_span = cx.krate_at(span);
             // The receiver resolves as the body that uses it does: the argument may
             // come from a macro's caller, whose names the body would not see.
-            let self_token = Token![self](Span::call_site().located_at(span));
+            let self_token = Ident::new("self", Span::call_site().located_at(span));
             let replacement = local("__replacement");
             let self_ptr = self_ptr();
             let guard = local("__guard");

@@ -7,57 +7,45 @@ mod fields;
 mod methods;
 mod output;
 mod packed;
+mod refused;
 mod structs;
 mod unpin;
-
-use proc_macro2::TokenStream;
-use syn::{Error, Item, ItemEnum, ItemStruct, Result};
 
 use self::context::{Context, TypeKind};
 use self::enums::parse_enum;
 use self::output::GenerateTokens;
+use self::refused::{ensure_no_unsafe_fields, ensure_not_pin_v2};
 use self::structs::parse_struct;
+use crate::syntax::{Data, Error, Item, Result, TokenStream, TokenTree};
 
 /// The projection items for the derive input `input`.
 pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
-    let mut item: Item = syn::parse2(input)?;
-    let mut generate = GenerateTokens::default();
-    match &mut item {
-        Item::Struct(item) => {
-            let ItemStruct {
-                attrs,
-                vis,
-                ident,
-                generics,
-                fields,
-                ..
-            } = item;
-            let field_types = fields.iter().map(|field| &field.ty);
-            let mut cx = Context::new(attrs, vis, ident, generics, field_types, TypeKind::Struct)?;
-            parse_struct(&mut cx, fields, &mut generate)?;
-            Ok(generate.into_tokens(&cx))
-        }
-        Item::Enum(item) => {
-            let ItemEnum {
-                attrs,
-                vis,
-                ident,
-                generics,
-                brace_token,
-                variants,
-                ..
-            } = item;
-            let field_types = variants
-                .iter()
-                .flat_map(|variant| &variant.fields)
-                .map(|field| &field.ty);
-            let mut cx = Context::new(attrs, vis, ident, generics, field_types, TypeKind::Enum)?;
-            parse_enum(&mut cx, *brace_token, variants, &mut generate)?;
-            Ok(generate.into_tokens(&cx))
-        }
-        _ => Err(Error::new_spanned(
-            item,
+    let tokens: Vec<TokenTree> = input.into_iter().collect();
+    let Some(item) = Item::read(&tokens) else {
+        return Err(Error::new_spanned(
+            &tokens[..],
             "#[kelvane] attribute may only be used on structs or enums",
-        )),
+        ));
+    };
+    ensure_no_unsafe_fields(&item)?;
+    ensure_not_pin_v2(&item.attrs)?;
+    let field_types = item.fields().into_iter().map(|field| &field.ty);
+    let mut generate = GenerateTokens::default();
+    let type_kind = match item.data {
+        Data::Struct(_) => TypeKind::Struct,
+        Data::Enum(..) => TypeKind::Enum,
+    };
+    let mut cx = Context::new(
+        &item.attrs,
+        &item.vis,
+        &item.ident,
+        &item.generics,
+        field_types,
+        type_kind,
+    )?;
+    match &item.data {
+        Data::Struct(fields) => parse_struct(&mut cx, fields, &mut generate)?,
+        Data::Enum(brace, variants) => parse_enum(&mut cx, brace, variants, &mut generate)?,
     }
+    Ok(generate.into_tokens(&cx))
 }

@@ -1,11 +1,9 @@
 //! The derive's output: the projection types, then one anonymous block with the impls, and the lint allowances.
 
-use proc_macro2::{Delimiter, Group, TokenStream};
-use quote::quote;
-
 use super::context::{Context, TypeKind};
 use super::drop::make_drop_impl;
 use super::unpin::make_unpin_impl;
+use crate::syntax::{Delimiter, Group, TokenStream};
 
 /// The generated items of one derive call, collected until assembly.
 #[derive(Default)]

@@ -1,14 +1,11 @@
 //! Struct projection: the projection struct types and the bodies of the projection methods.
 
-use proc_macro2::{Delimiter, TokenStream};
-use quote::quote;
-use syn::{Error, Fields, Generics, Ident, Result, WhereClause};
-
 use super::context::Context;
 use super::fields::{field_list, visit_fields, ProjectedFields};
 use super::methods::{make_proj_impl, self_ptr};
 use super::output::{proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
+use crate::syntax::{Delimiter, Error, Fields, Generics, Ident, Result, TokenStream, WhereClause};
 
 /// Generates the projections of a struct with `fields` into `generate`.
 pub(super) fn parse_struct<'a>(
@@ -100,13 +97,11 @@ pub(super) fn parse_struct<'a>(
 fn validate_struct(ident: &Ident, fields: &Fields) -> Result<()> {
     const MESSAGE: &str = "#[kelvane] attribute may not be used on structs with zero fields";
     match fields {
-        Fields::Named(named) if named.named.is_empty() => {
-            Err(Error::new(named.brace_token.span.join(), MESSAGE))
-        }
-        Fields::Unnamed(unnamed) if unnamed.unnamed.is_empty() => {
-            Err(Error::new(unnamed.paren_token.span.join(), MESSAGE))
+        Fields::Named(group, named) if named.is_empty() => Err(Error::new(group.span(), MESSAGE)),
+        Fields::Unnamed(group, unnamed) if unnamed.is_empty() => {
+            Err(Error::new(group.span(), MESSAGE))
         }
         Fields::Unit => Err(Error::new_spanned(ident, MESSAGE)),
-        Fields::Named(_) | Fields::Unnamed(_) => Ok(()),
+        Fields::Named(..) | Fields::Unnamed(..) => Ok(()),
     }
 }

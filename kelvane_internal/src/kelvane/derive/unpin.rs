@@ -1,11 +1,8 @@
 //! The `Unpin` implementation, chosen by the Unpin mode of the arguments.
 
-use proc_macro2::{Span, TokenStream};
-use quote::{quote, quote_spanned, ToTokens};
-use syn::Token;
-
 use super::super::args::UnpinMode;
 use super::context::Context;
+use crate::syntax::{Ident, Span, TokenStream};
 use crate::utils::extend_where_clause;
 
 /// The items that decide when the item is `Unpin`.
@@ -27,7 +24,7 @@ fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
     let orig_ident = cx.item.name;
     let lifetime = &cx.projection.lifetime;
     let generics = cx.item.generics;
-    let (_, ty_generics, _) = generics.split_for_impl();
+    let ty_generics = generics.ty_generics();
     // One bound per pinned field: two types that print alike may still differ,
     // as `$crate` paths from two crates do.
     let predicates: Vec<TokenStream> = cx
@@ -35,7 +32,7 @@ fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
         .iter()
         .map(|ty| {
             // At the field type, so that an unmet bound is reported at the field.
-            let ty = ty.to_token_stream();
+            let ty = (*ty).clone();
             let span = ty
                 .clone()
                 .into_iter()
@@ -49,15 +46,15 @@ fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
         .collect();
     // The projection lifetime is declared only where a bound uses it.
     let impl_generics = if predicates.is_empty() {
-        generics.split_for_impl().0.into_token_stream()
+        generics.impl_generics()
     } else {
-        cx.unpin_generics.split_for_impl().0.into_token_stream()
+        cx.unpin_generics.impl_generics()
     };
     let full_where = extend_where_clause(generics.where_clause.as_ref(), &predicates);
     // At the item's name, so that errors about the impls are reported there.
     let span = orig_ident.span();
     let krate = cx.krate_at(span);
-    let unsafe_token = <Token![unsafe]>::default();
+    let unsafe_token = Ident::new("unsafe", Span::call_site());
     quote_spanned! { span =>
         impl #impl_generics #krate::__private::Unpin for #orig_ident #ty_generics #full_where {}
         #[doc(hidden)]
@@ -87,7 +84,7 @@ fn never_unpin(cx: &Context<'_>, span: Span) -> TokenStream {
     let (impl_generics, ty_generics, mode_where) = mode_impl_parts(cx, predicate);
     let krate = cx.krate_at(span);
     let orig_ident = cx.item.name;
-    let unsafe_token = <Token![unsafe]>::default();
+    let unsafe_token = Ident::new("unsafe", Span::call_site());
     quote_spanned! { span =>
         #[doc(hidden)]
         impl #impl_generics #krate::__private::Unpin for #orig_ident #ty_generics #mode_where {}
@@ -101,8 +98,8 @@ fn mode_impl_parts(
     cx: &Context<'_>,
     predicate: TokenStream,
 ) -> (TokenStream, TokenStream, TokenStream) {
-    let (impl_generics, _, _) = cx.unpin_generics.split_for_impl();
-    let (_, ty_generics, _) = cx.item.generics.split_for_impl();
+    let impl_generics = cx.unpin_generics.impl_generics();
+    let ty_generics = cx.item.generics.ty_generics();
     let mode_where = extend_where_clause(cx.item.generics.where_clause.as_ref(), &[predicate]);
-    (quote!(#impl_generics), quote!(#ty_generics), mode_where)
+    (impl_generics, ty_generics, mode_where)
 }

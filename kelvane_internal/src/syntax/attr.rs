@@ -1,0 +1,267 @@
+//! Attributes: `#[path]`, `#[path(...)]` and `#[path = value]`, and their lookup by name.
+
+use super::cursor::{flatten_none, is_keyword_text, Cursor};
+use super::error::{Error, Result};
+use super::quote::ToTokens;
+use super::tokens::{is_name, is_punct, Delimiter, Group, Punct, TokenStream, TokenTree};
+
+/// One attribute, outer (`#[...]`) or inner (`#![...]`), with its contents read as a meta item.
+pub(crate) struct Attribute {
+    pound: Punct,
+    bang: Option<Punct>,
+    brackets: Group,
+    pub(crate) meta: Meta,
+}
+
+/// The contents of an attribute, or one item of a nested list such as `repr(C, packed)`.
+///
+/// Groups without delimiters, in which a `macro_rules!` fragment arrives, are opened up,
+/// as the Rust parser reads through them.
+pub(crate) struct Meta {
+    /// The path, `::` separators included.
+    pub(crate) path: Vec<TokenTree>,
+    pub(crate) kind: MetaKind,
+}
+
+/// What follows the path of a meta item.
+pub(crate) enum MetaKind {
+    Path,
+    /// The delimited group after the path.
+    List(Group),
+    /// The `=` and the value after it.
+    NameValue(Punct, Vec<TokenTree>),
+}
+
+impl Attribute {
+    /// Reads the outer attributes that `cursor` starts with.
+    pub(crate) fn read_outer(cursor: &mut Cursor<'_>) -> Vec<Self> {
+        Self::read_all(cursor, false)
+    }
+
+    /// Reads the inner attributes that `cursor` starts with.
+    pub(crate) fn read_inner(cursor: &mut Cursor<'_>) -> Vec<Self> {
+        Self::read_all(cursor, true)
+    }
+
+    fn read_all(cursor: &mut Cursor<'_>, inner: bool) -> Vec<Self> {
+        let mut attrs = Vec::new();
+        loop {
+            let bracket_at = if inner { 2 } else { 1 };
+            let (Some(TokenTree::Punct(pound)), Some(TokenTree::Group(brackets))) =
+                (cursor.peek(), cursor.peek_nth(bracket_at))
+            else {
+                return attrs;
+            };
+            let bang = match cursor.peek_nth(1) {
+                Some(TokenTree::Punct(bang)) if inner && bang.as_char() == '!' => Some(bang.clone()),
+                _ if inner => return attrs,
+                _ => None,
+            };
+            if pound.as_char() != '#' || brackets.delimiter() != Delimiter::Bracket {
+                return attrs;
+            }
+            cursor.advance(bracket_at + 1);
+            attrs.push(Self {
+                pound: pound.clone(),
+                bang,
+                brackets: brackets.clone(),
+                meta: Meta::read_attribute(brackets.stream()),
+            });
+        }
+    }
+
+    /// Whether the attribute's path is the single identifier `name`, written plain or raw.
+    pub(crate) fn is(&self, name: &str) -> bool {
+        self.meta.is(name)
+    }
+
+    /// Whether the attribute is inner, `#![...]`.
+    pub(crate) fn is_inner(&self) -> bool {
+        self.bang.is_some()
+    }
+
+    /// The group of a list attribute, `path(...)`, failing with the wording of the Rust parser.
+    pub(crate) fn require_list(&self) -> Result<&Group> {
+        match &self.meta.kind {
+            MetaKind::List(group) => Ok(group),
+            MetaKind::Path => {
+                let first = self.meta.path.iter().find(|token| matches!(token, TokenTree::Ident(_)));
+                let last = self.meta.path.last();
+                let span = |token: Option<&TokenTree>| token.map_or_else(|| self.brackets.span(), TokenTree::span);
+                Err(Error::between(
+                    span(first),
+                    span(last),
+                    format!(
+                        "expected attribute arguments in parentheses: `{}(...)`",
+                        self.meta.path_text()
+                    ),
+                ))
+            }
+            MetaKind::NameValue(eq, _) => Err(Error::new(eq.span(), "expected `(`")),
+        }
+    }
+}
+
+impl ToTokens for Attribute {
+    fn to_tokens(&self, tokens: &mut TokenStream) {
+        self.pound.to_tokens(tokens);
+        self.bang.to_tokens(tokens);
+        self.brackets.to_tokens(tokens);
+    }
+}
+
+impl Meta {
+    /// The contents of an attribute's brackets; an attribute the compiler accepted has a path.
+    fn read_attribute(stream: TokenStream) -> Self {
+        let trees = flatten_none(stream);
+        let mut cursor = Cursor::new(&trees, super::tokens::Span::call_site());
+        let mut path = Vec::new();
+        if cursor.peek_path_sep() {
+            path.extend(cursor.advance(2).iter().cloned());
+        }
+        while let Some(ident) = cursor.eat_ident() {
+            path.push(TokenTree::Ident(ident.clone()));
+            if !cursor.peek_path_sep() {
+                break;
+            }
+            path.extend(cursor.advance(2).iter().cloned());
+        }
+        let kind = Self::read_kind(&mut cursor);
+        Self { path, kind }
+    }
+
+    /// What follows a path: a group, `= value` or nothing.
+    fn read_kind(cursor: &mut Cursor<'_>) -> MetaKind {
+        match cursor.peek() {
+            Some(TokenTree::Group(group)) if group.delimiter() != Delimiter::None => {
+                cursor.next();
+                MetaKind::List(group.clone())
+            }
+            Some(TokenTree::Punct(eq)) if cursor.peek_eq() => {
+                cursor.next();
+                let value = cursor.until(|rest| is_punct(rest.first(), ','));
+                MetaKind::NameValue(eq.clone(), value.to_vec())
+            }
+            _ => MetaKind::Path,
+        }
+    }
+
+    /// The comma-separated meta items of a list such as `repr(C, packed)`, failing where the
+    /// Rust parser does.
+    pub(crate) fn read_list(group: &Group) -> Result<Vec<Self>> {
+        let trees = flatten_none(group.stream());
+        let mut cursor = Cursor::new(&trees, group.span_close());
+        let mut metas = Vec::new();
+        while !cursor.is_empty() {
+            let path = read_mod_path(&mut cursor)?;
+            let kind = Self::read_kind(&mut cursor);
+            metas.push(Self { path, kind });
+            if cursor.is_empty() {
+                break;
+            }
+            cursor.expect_punct(',')?;
+        }
+        Ok(metas)
+    }
+
+    /// Whether the path is the single identifier `name`, written plain or raw.
+    pub(crate) fn is(&self, name: &str) -> bool {
+        matches!(&self.path[..], [TokenTree::Ident(ident)] if is_name(ident, name))
+    }
+
+    /// Whether the path is the single identifier `name` as written, a raw one not taken for it.
+    pub(crate) fn is_exactly(&self, name: &str) -> bool {
+        matches!(&self.path[..], [TokenTree::Ident(ident)] if ident.to_string() == name)
+    }
+
+    /// Whether this is `name = value`.
+    pub(crate) fn is_name_value(&self) -> bool {
+        matches!(self.kind, MetaKind::NameValue(..))
+    }
+
+    /// The path as written, without spaces.
+    fn path_text(&self) -> String {
+        self.path.iter().map(ToString::to_string).collect()
+    }
+}
+
+impl ToTokens for Meta {
+    fn to_tokens(&self, tokens: &mut TokenStream) {
+        self.path[..].to_tokens(tokens);
+        match &self.kind {
+            MetaKind::Path => {}
+            MetaKind::List(group) => group.to_tokens(tokens),
+            MetaKind::NameValue(eq, value) => {
+                eq.to_tokens(tokens);
+                value[..].to_tokens(tokens);
+            }
+        }
+    }
+}
+
+/// Reads a path of identifiers and `::`, such as `a::b` or `::a`, where `super`, `self`, `Self`
+/// and `crate` are the only keywords taken.
+pub(crate) fn read_mod_path(cursor: &mut Cursor<'_>) -> Result<Vec<TokenTree>> {
+    let mut path = Vec::new();
+    if cursor.peek_path_sep() {
+        path.extend(cursor.advance(2).iter().cloned());
+    }
+    let mut segments = 0;
+    loop {
+        let Some(TokenTree::Ident(ident)) = cursor.peek() else {
+            break;
+        };
+        let text = ident.to_string();
+        if is_keyword_text(&text) && !matches!(text.as_str(), "super" | "self" | "Self" | "crate") {
+            break;
+        }
+        cursor.next();
+        path.push(TokenTree::Ident(ident.clone()));
+        segments += 1;
+        if !cursor.peek_path_sep() {
+            return Ok(path);
+        }
+        path.extend(cursor.advance(2).iter().cloned());
+    }
+    if segments == 0 {
+        return Err(cursor.expect_ident().err().unwrap_or_else(|| cursor.error("expected identifier")));
+    }
+    Err(cursor.error("expected path segment after `::`"))
+}
+
+/// Lookup of an attribute by its name, a path that is exactly one identifier, plain or raw.
+pub(crate) trait AttributeSlice {
+    /// The index of the only bare attribute named `name`; an error for a second one or another form.
+    fn position_exact(&self, name: &str) -> Result<Option<usize>>;
+    /// The first attribute named `name`, in whatever form.
+    fn find(&self, name: &str) -> Option<&Attribute>;
+}
+
+impl AttributeSlice for [Attribute] {
+    fn position_exact(&self, name: &str) -> Result<Option<usize>> {
+        let mut position = None;
+        for (index, attr) in self.iter().enumerate() {
+            if !attr.is(name) {
+                continue;
+            }
+            if position.is_some() {
+                return Err(Error::new_spanned(attr, format!("duplicate #[{name}] attribute")));
+            }
+            position = Some(index);
+            match &attr.meta.kind {
+                MetaKind::Path => {}
+                MetaKind::List(group) => {
+                    return Err(Error::new(group.span_open(), "unexpected token in attribute"));
+                }
+                MetaKind::NameValue(eq, _) => {
+                    return Err(Error::new(eq.span(), "unexpected token in attribute"));
+                }
+            }
+        }
+        Ok(position)
+    }
+
+    fn find(&self, name: &str) -> Option<&Attribute> {
+        self.iter().find(|attr| attr.is(name))
+    }
+}

@@ -1,0 +1,568 @@
+//! The typed view of a `#[pinned_drop]` impl: its header, its items and the signature of its methods.
+
+use super::attr::Attribute;
+use super::cursor::{is_keyword_text, split_commas, starts_path_sep, AngleDepth, Cursor};
+use super::error::Result;
+use super::generics::Generics;
+use super::item::Visibility;
+use super::quote::ToTokens;
+use super::tokens::{is_keyword, is_punct, Delimiter, Group, Ident, Punct, Span, TokenStream, TokenTree};
+
+/// An impl block.
+pub(crate) struct ImplBlock {
+    /// The outer attributes.
+    pub(crate) attrs: Vec<Attribute>,
+    pub(crate) unsafety: Option<Ident>,
+    impl_token: Ident,
+    /// The generics and the where clause.
+    pub(crate) generics: Generics,
+    /// The `!` of a negative impl.
+    polarity: Option<Punct>,
+    /// The trait path and `for`, for a trait impl.
+    pub(crate) trait_: Option<(Vec<TokenTree>, Ident)>,
+    /// The self type, out of any group without delimiters.
+    pub(crate) self_ty: Vec<TokenTree>,
+    brace: Group,
+    pub(crate) inner_attrs: Vec<Attribute>,
+    pub(crate) items: Vec<ImplItem>,
+}
+
+/// One item of an impl block.
+pub(crate) enum ImplItem {
+    Fn(ImplItemFn),
+    /// An associated const: its tokens and name.
+    Const(TokenStream, Ident),
+    /// An associated type: its tokens and name.
+    Type(TokenStream, Ident),
+    /// Anything else: a macro call or a function without a body.
+    Other(TokenStream),
+}
+
+/// A method with a body.
+pub(crate) struct ImplItemFn {
+    /// The outer attributes, then the inner ones of the body.
+    pub(crate) attrs: Vec<Attribute>,
+    pub(crate) vis: Visibility,
+    defaultness: Option<Ident>,
+    pub(crate) sig: Signature,
+    brace: Group,
+    /// The statements of the body, after its inner attributes.
+    pub(crate) stmts: Vec<TokenTree>,
+}
+
+/// The signature of a function.
+pub(crate) struct Signature {
+    constness: Option<Ident>,
+    asyncness: Option<Ident>,
+    /// `unsafe` or `safe`.
+    pub(crate) safety: Option<Ident>,
+    abi: TokenStream,
+    pub(crate) fn_token: Ident,
+    pub(crate) ident: Ident,
+    /// The generics and the where clause.
+    pub(crate) generics: Generics,
+    pub(crate) paren: Group,
+    pub(crate) inputs: Vec<(FnArg, Option<Punct>)>,
+    variadic: TokenStream,
+    /// `-> Type`, the arrow included.
+    pub(crate) output: TokenStream,
+    /// The type after the arrow.
+    pub(crate) output_ty: Option<Vec<TokenTree>>,
+}
+
+/// One parameter of a function.
+pub(crate) struct FnArg {
+    pub(crate) attrs: Vec<Attribute>,
+    /// The tokens after the attributes.
+    pub(crate) tokens: Vec<TokenTree>,
+    pub(crate) receiver: Option<Receiver>,
+}
+
+/// A `self` parameter: `self`, `&'a mut self` or `mut self: Type`.
+pub(crate) struct Receiver {
+    reference: Vec<TokenTree>,
+    pub(crate) mutability: Option<Ident>,
+    pub(crate) self_token: Ident,
+    /// The colon and the type of a typed receiver.
+    pub(crate) ty: Option<(Punct, Vec<TokenTree>)>,
+}
+
+impl ImplBlock {
+    /// Reads an impl block, failing with the wording of the Rust parser for any other item.
+    pub(crate) fn read(tokens: &[TokenTree]) -> Result<Self> {
+        let mut cursor = Cursor::new(tokens, Span::call_site());
+        let attrs = Attribute::read_outer(&mut cursor);
+        let unsafety = cursor.eat_keyword("unsafe").cloned();
+        let impl_token = cursor
+            .eat_keyword("impl")
+            .ok_or_else(|| cursor.error("expected `impl`"))?
+            .clone();
+        let mut generics = if starts_impl_generics(cursor.rest()) {
+            Generics::read(&mut cursor)
+        } else {
+            Generics::default()
+        };
+        let polarity = match cursor.peek_nth(1) {
+            Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace => None,
+            _ => cursor.eat_punct('!').cloned(),
+        };
+        let trait_ = read_trait(&mut cursor);
+        let self_ty = cursor.until(|rest| match rest.first() {
+            Some(TokenTree::Group(group)) => group.delimiter() == Delimiter::Brace,
+            token => is_keyword(token, "where"),
+        });
+        generics.read_where(&mut cursor);
+        let brace = cursor
+            .eat_group(Delimiter::Brace)
+            .ok_or_else(|| cursor.error("expected `{`"))?
+            .clone();
+        if !cursor.is_empty() {
+            return Err(cursor.error("unexpected token"));
+        }
+        let body: Vec<TokenTree> = brace.stream().into_iter().collect();
+        let mut body = Cursor::new(&body, brace.span_close());
+        let inner_attrs = Attribute::read_inner(&mut body);
+        let mut items = Vec::new();
+        while !body.is_empty() {
+            items.push(ImplItem::read(&mut body));
+        }
+        Ok(Self {
+            attrs,
+            unsafety,
+            impl_token,
+            generics,
+            polarity,
+            trait_,
+            self_ty: ungroup(self_ty),
+            brace,
+            inner_attrs,
+            items,
+        })
+    }
+
+    /// `impl<...> !` as the block writes it, the trait path and self type left to the caller.
+    pub(crate) fn impl_header(&self) -> TokenStream {
+        let mut tokens = self.impl_token.to_token_stream();
+        self.generics.to_tokens(&mut tokens);
+        self.polarity.to_tokens(&mut tokens);
+        tokens
+    }
+
+    /// The braces of the body, for writing a new body at their span.
+    pub(crate) fn brace_span(&self) -> Span {
+        self.brace.span()
+    }
+}
+
+/// Whether `<` after `impl` starts generic parameters rather than a qualified self type.
+fn starts_impl_generics(tokens: &[TokenTree]) -> bool {
+    if !is_punct(tokens.first(), '<') {
+        return false;
+    }
+    let name_end = if is_punct(tokens.get(1), '\'') { 3 } else { 2 };
+    let after_name = tokens.get(name_end);
+    is_punct(tokens.get(1), '>')
+        || is_punct(tokens.get(1), '#')
+        || is_keyword(tokens.get(1), "const")
+        || (matches!(tokens.get(name_end - 1), Some(TokenTree::Ident(_)))
+            && [':', ',', '>', '='].iter().any(|ch| is_punct(after_name, *ch)))
+}
+
+/// The trait path and `for` of a trait impl; nothing read for an inherent impl.
+fn read_trait(cursor: &mut Cursor<'_>) -> Option<(Vec<TokenTree>, Ident)> {
+    let length = path_length(cursor.rest())?;
+    let for_token = match cursor.peek_nth(length) {
+        Some(TokenTree::Ident(ident)) if is_keyword(cursor.peek_nth(length), "for") => ident.clone(),
+        _ => return None,
+    };
+    let path = cursor.advance(length).to_vec();
+    cursor.next();
+    Some((path, for_token))
+}
+
+/// The number of tokens of the path that `tokens` start with: segments with their generic
+/// arguments, `Fn(...)` sugar without its return type.
+fn path_length(tokens: &[TokenTree]) -> Option<usize> {
+    let mut index = 0;
+    if starts_path_sep(tokens) {
+        index = 2;
+    }
+    loop {
+        let TokenTree::Ident(ident) = tokens.get(index)? else {
+            return None;
+        };
+        if !is_segment(ident) {
+            return None;
+        }
+        index += 1;
+        if starts_path_sep(&tokens[index..]) && is_punct(tokens.get(index + 2), '<') {
+            index += 2;
+        }
+        if is_punct(tokens.get(index), '<') {
+            index += angle_length(&tokens[index..])?;
+        } else if let Some(TokenTree::Group(group)) = tokens.get(index) {
+            if group.delimiter() == Delimiter::Parenthesis {
+                index += 1;
+            }
+        }
+        if !starts_path_sep(&tokens[index..]) {
+            return Some(index);
+        }
+        index += 2;
+    }
+}
+
+/// The number of tokens from the `<` that `tokens` start with to its `>`, both included.
+fn angle_length(tokens: &[TokenTree]) -> Option<usize> {
+    let mut depth = AngleDepth::default();
+    for index in 0..tokens.len() {
+        depth.step(index.checked_sub(1).map(|previous| &tokens[previous]), &tokens[index]);
+        if depth.is_zero() {
+            return Some(index + 1);
+        }
+    }
+    None
+}
+
+/// Whether `ident` can be a segment of a path.
+fn is_segment(ident: &Ident) -> bool {
+    let text = ident.to_string();
+    !is_keyword_text(&text) || matches!(text.as_str(), "self" | "Self" | "super" | "crate")
+}
+
+/// The segments of a path type without a qualified self, each with the tokens of its angle
+/// bracketed arguments; `None` for any other type.
+pub(crate) fn path_segments(tokens: &[TokenTree]) -> Option<Vec<(&Ident, Option<&[TokenTree]>)>> {
+    if path_length(tokens)? != tokens.len() {
+        return None;
+    }
+    let mut segments = Vec::new();
+    let mut index = usize::from(starts_path_sep(tokens)) * 2;
+    while index < tokens.len() {
+        let TokenTree::Ident(ident) = &tokens[index] else {
+            return None;
+        };
+        index += 1;
+        if starts_path_sep(&tokens[index..]) && is_punct(tokens.get(index + 2), '<') {
+            index += 2;
+        }
+        let mut arguments = None;
+        if is_punct(tokens.get(index), '<') {
+            let length = angle_length(&tokens[index..])?;
+            arguments = Some(&tokens[index + 1..index + length - 1]);
+            index += length;
+        } else if matches!(tokens.get(index), Some(TokenTree::Group(_))) {
+            index += 1;
+        }
+        segments.push((ident, arguments));
+        index += 2;
+    }
+    Some(segments)
+}
+
+/// Whether `tokens` are a path type, `<T as Tr>::X` included, and no other type.
+pub(crate) fn is_path_type(tokens: &[TokenTree]) -> bool {
+    if is_punct(tokens.first(), '<') {
+        let Some(length) = angle_length(tokens) else {
+            return false;
+        };
+        let rest = &tokens[length..];
+        return starts_path_sep(rest) && path_length(&rest[2..]) == Some(rest.len() - 2);
+    }
+    let Some(length) = path_length(tokens) else {
+        return false;
+    };
+    length == tokens.len() || (is_punct(tokens.get(length), '-') && is_punct(tokens.get(length + 1), '>'))
+}
+
+/// `tokens` out of the groups without delimiters around all of them.
+fn ungroup(tokens: &[TokenTree]) -> Vec<TokenTree> {
+    match tokens {
+        [TokenTree::Group(group)] if group.delimiter() == Delimiter::None => {
+            let inner: Vec<TokenTree> = group.stream().into_iter().collect();
+            ungroup(&inner)
+        }
+        tokens => tokens.to_vec(),
+    }
+}
+
+impl ImplItem {
+    /// Reads one item of an impl block.
+    fn read(cursor: &mut Cursor<'_>) -> Self {
+        let start = *cursor;
+        let attrs = Attribute::read_outer(cursor);
+        let vis = Visibility::read(cursor);
+        let defaultness = cursor.eat_keyword("default").cloned();
+        let is_fn = {
+            let mut ahead = *cursor;
+            while ["const", "async", "unsafe", "safe"].iter().any(|kw| ahead.eat_keyword(kw).is_some()) {}
+            if ahead.eat_keyword("extern").is_some() && matches!(ahead.peek(), Some(TokenTree::Literal(_))) {
+                ahead.next();
+            }
+            ahead.peek_keyword("fn")
+        };
+        if is_fn {
+            if let Some(sig) = Signature::read(cursor) {
+                if let Some(brace) = cursor.eat_group(Delimiter::Brace) {
+                    let body: Vec<TokenTree> = brace.stream().into_iter().collect();
+                    let mut body_cursor = Cursor::new(&body, brace.span_close());
+                    let mut attrs = attrs;
+                    attrs.extend(Attribute::read_inner(&mut body_cursor));
+                    return Self::Fn(ImplItemFn {
+                        attrs,
+                        vis,
+                        defaultness,
+                        sig,
+                        brace: brace.clone(),
+                        stmts: body_cursor.rest().to_vec(),
+                    });
+                }
+            }
+        }
+        let named = ["const", "type"]
+            .into_iter()
+            .find(|kw| cursor.peek_keyword(kw))
+            .and_then(|kw| match cursor.peek_nth(1) {
+                Some(TokenTree::Ident(ident)) => Some((kw, ident.clone())),
+                _ => None,
+            });
+        let item_end = cursor.until(|rest| {
+            is_punct(rest.first(), ';')
+                || matches!(rest.first(), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace)
+        });
+        let _ = item_end;
+        cursor.next();
+        if is_punct(cursor.peek(), ';') {
+            cursor.next();
+        }
+        let read = &start.rest()[..start.rest().len() - cursor.rest().len()];
+        let tokens: TokenStream = read.iter().cloned().collect();
+        match named {
+            Some(("const", ident)) => Self::Const(tokens, ident),
+            Some((_, ident)) => Self::Type(tokens, ident),
+            None => Self::Other(tokens),
+        }
+    }
+}
+
+impl ToTokens for ImplItemFn {
+    fn to_tokens(&self, tokens: &mut TokenStream) {
+        self.outer_attrs().to_tokens(tokens);
+        self.vis.to_tokens(tokens);
+        self.defaultness.to_tokens(tokens);
+        self.sig.to_tokens(tokens);
+        self.brace.to_tokens(tokens);
+    }
+}
+
+impl ImplItemFn {
+    /// The outer attributes.
+    fn outer_attrs(&self) -> Vec<&Attribute> {
+        self.attrs.iter().filter(|attr| !attr.is_inner()).collect()
+    }
+
+    /// `vis default` as the method writes them.
+    pub(crate) fn vis_and_defaultness(&self) -> TokenStream {
+        let mut tokens = self.vis.to_token_stream();
+        self.defaultness.to_tokens(&mut tokens);
+        tokens
+    }
+
+    /// The span of the braces of the body.
+    pub(crate) fn brace_span(&self) -> Span {
+        self.brace.span()
+    }
+}
+
+impl Signature {
+    /// Reads the signature up to the body.
+    fn read(cursor: &mut Cursor<'_>) -> Option<Self> {
+        let constness = cursor.eat_keyword("const").cloned();
+        let asyncness = cursor.eat_keyword("async").cloned();
+        let safety = cursor
+            .eat_keyword("unsafe")
+            .or_else(|| cursor.eat_keyword("safe"))
+            .cloned();
+        let mut abi = TokenStream::new();
+        if let Some(extern_token) = cursor.eat_keyword("extern") {
+            extern_token.to_tokens(&mut abi);
+            if let Some(literal @ TokenTree::Literal(_)) = cursor.peek() {
+                literal.to_tokens(&mut abi);
+                cursor.next();
+            }
+        }
+        let fn_token = cursor.eat_keyword("fn")?.clone();
+        let ident = cursor.eat_ident()?.clone();
+        let mut generics = Generics::read(cursor);
+        let paren = cursor.eat_group(Delimiter::Parenthesis)?.clone();
+        let (inputs, variadic) = read_inputs(&paren);
+        let mut output = TokenStream::new();
+        let mut output_ty = None;
+        if is_punct(cursor.peek(), '-') && is_punct(cursor.peek_nth(1), '>') {
+            output.extend(cursor.advance(2).iter().cloned());
+            let ty = cursor.until(|rest| match rest.first() {
+                Some(TokenTree::Group(group)) => group.delimiter() == Delimiter::Brace,
+                token => is_keyword(token, "where") || is_punct(token, ';'),
+            });
+            output.extend(ty.iter().cloned());
+            output_ty = Some(ty.to_vec());
+        }
+        generics.read_where(cursor);
+        Some(Self {
+            constness,
+            asyncness,
+            safety,
+            abi,
+            fn_token,
+            ident,
+            generics,
+            paren,
+            inputs,
+            variadic,
+            output,
+            output_ty,
+        })
+    }
+
+    /// The tokens of the parameters, without the variadic part.
+    pub(crate) fn input_tokens(&self) -> TokenStream {
+        let mut tokens = TokenStream::new();
+        for (arg, comma) in &self.inputs {
+            arg.to_tokens(&mut tokens);
+            comma.to_tokens(&mut tokens);
+        }
+        tokens
+    }
+
+    /// The signature with `safety`, `ident`, `generics` and `inputs` in place of its own, as
+    /// `fn` items write it.
+    pub(crate) fn with(
+        &self,
+        safety: Option<&Ident>,
+        ident: &Ident,
+        generics: &Generics,
+        inputs: TokenStream,
+        output: TokenStream,
+    ) -> TokenStream {
+        let mut tokens = self.constness.to_token_stream();
+        self.asyncness.to_tokens(&mut tokens);
+        safety.to_tokens(&mut tokens);
+        self.abi.to_tokens(&mut tokens);
+        self.fn_token.to_tokens(&mut tokens);
+        ident.to_tokens(&mut tokens);
+        generics.to_tokens(&mut tokens);
+        let mut params = inputs;
+        if !self.variadic.is_empty() {
+            if self.inputs.last().is_some_and(|(_, comma)| comma.is_none()) {
+                params.extend([TokenTree::Punct(Punct::new(',', super::tokens::Spacing::Alone))]);
+            }
+            params.extend([self.variadic.clone()]);
+        }
+        let mut paren = Group::new(Delimiter::Parenthesis, params);
+        paren.set_span(self.paren.span());
+        paren.to_tokens(&mut tokens);
+        output.to_tokens(&mut tokens);
+        generics.where_tokens().to_tokens(&mut tokens);
+        tokens
+    }
+}
+
+impl ToTokens for Signature {
+    fn to_tokens(&self, tokens: &mut TokenStream) {
+        let written = self.with(
+            self.safety.as_ref(),
+            &self.ident,
+            &self.generics,
+            self.input_tokens(),
+            self.output.clone(),
+        );
+        written.to_tokens(tokens);
+    }
+}
+
+/// The parameters in `paren`, each with its comma, and the variadic `...` after them.
+fn read_inputs(paren: &Group) -> (Vec<(FnArg, Option<Punct>)>, TokenStream) {
+    let tokens: Vec<TokenTree> = paren.stream().into_iter().collect();
+    let mut inputs: Vec<(FnArg, Option<Punct>)> = split_commas(&tokens)
+        .into_iter()
+        .map(|(tokens, comma)| (FnArg::read(tokens), comma.cloned()))
+        .collect();
+    let mut variadic = TokenStream::new();
+    if inputs.last().is_some_and(|(arg, _)| arg.is_variadic()) {
+        if let Some((arg, comma)) = inputs.pop() {
+            arg.to_tokens(&mut variadic);
+            comma.to_tokens(&mut variadic);
+        }
+    }
+    (inputs, variadic)
+}
+
+impl FnArg {
+    fn read(tokens: &[TokenTree]) -> Self {
+        let mut cursor = Cursor::new(tokens, Span::call_site());
+        let attrs = Attribute::read_outer(&mut cursor);
+        let tokens = cursor.rest().to_vec();
+        let receiver = Receiver::read(&mut cursor);
+        Self {
+            attrs,
+            tokens,
+            receiver,
+        }
+    }
+
+    /// Whether this is the `...` of a variadic function, named or not.
+    fn is_variadic(&self) -> bool {
+        let dots = |tokens: &[TokenTree]| tokens.len() == 3 && tokens.iter().all(|token| is_punct(Some(token), '.'));
+        dots(&self.tokens)
+            || matches!(&self.tokens[..], [_, TokenTree::Punct(colon), rest @ ..] if colon.as_char() == ':' && dots(rest))
+    }
+}
+
+impl ToTokens for FnArg {
+    fn to_tokens(&self, tokens: &mut TokenStream) {
+        self.attrs.to_tokens(tokens);
+        self.tokens[..].to_tokens(tokens);
+    }
+}
+
+impl Receiver {
+    fn read(cursor: &mut Cursor<'_>) -> Option<Self> {
+        let mut reference = Vec::new();
+        if let Some(ampersand) = cursor.eat_punct('&') {
+            reference.push(TokenTree::Punct(ampersand.clone()));
+            if cursor.peek_punct('\'') {
+                reference.extend(cursor.advance(2).iter().cloned());
+            }
+        }
+        let mutability = cursor.eat_keyword("mut").cloned();
+        let self_token = cursor.eat_keyword("self")?.clone();
+        let ty = match cursor.eat_punct(':') {
+            Some(colon) if reference.is_empty() => Some((colon.clone(), cursor.rest().to_vec())),
+            Some(_) => return None,
+            None if cursor.is_empty() => None,
+            None => return None,
+        };
+        Some(Self {
+            reference,
+            mutability,
+            self_token,
+            ty,
+        })
+    }
+
+    /// The receiver as written, with `mutability` in place of its own.
+    pub(crate) fn with_mutability(&self, attrs: &[Attribute], mutability: Option<&Ident>) -> TokenStream {
+        let mut tokens = TokenStream::new();
+        for attr in attrs {
+            attr.to_tokens(&mut tokens);
+        }
+        self.reference[..].to_tokens(&mut tokens);
+        mutability.to_tokens(&mut tokens);
+        self.self_token.to_tokens(&mut tokens);
+        if let Some((colon, ty)) = &self.ty {
+            colon.to_tokens(&mut tokens);
+            ty[..].to_tokens(&mut tokens);
+        }
+        tokens
+    }
+}

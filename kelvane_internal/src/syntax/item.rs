@@ -1,0 +1,272 @@
+//! The typed view of a struct or enum: attributes, visibility, generics, fields and variants.
+
+use super::attr::Attribute;
+use super::cursor::{flatten_none, split_commas, Cursor};
+use super::generics::Generics;
+use super::quote::ToTokens;
+use super::tokens::{is_keyword, is_punct, Delimiter, Group, Ident, Punct, Span, TokenStream, TokenTree};
+
+/// A struct or an enum as the derive reads it.
+pub(crate) struct Item {
+    pub(crate) attrs: Vec<Attribute>,
+    pub(crate) vis: Visibility,
+    pub(crate) ident: Ident,
+    /// The generics, with the where clause wherever the item writes it.
+    pub(crate) generics: Generics,
+    pub(crate) data: Data,
+}
+
+/// What the item holds.
+pub(crate) enum Data {
+    Struct(Fields),
+    /// The braces and the variants in them.
+    Enum(Group, Vec<Variant>),
+}
+
+/// The fields of a struct or variant.
+pub(crate) enum Fields {
+    /// `{ a: A, ... }`: the braces and the fields.
+    Named(Group, Vec<Field>),
+    /// `(A, ...)`: the parentheses and the fields.
+    Unnamed(Group, Vec<Field>),
+    Unit,
+}
+
+/// One field: its attributes, visibility, name and type.
+pub(crate) struct Field {
+    pub(crate) attrs: Vec<Attribute>,
+    pub(crate) vis: Visibility,
+    /// The `unsafe` that marks an unsafe field.
+    pub(crate) unsafety: Option<Ident>,
+    /// The name and colon of a named field.
+    pub(crate) ident: Option<Ident>,
+    pub(crate) colon: Option<Punct>,
+    pub(crate) ty: TokenStream,
+}
+
+/// One variant of an enum.
+pub(crate) struct Variant {
+    pub(crate) attrs: Vec<Attribute>,
+    pub(crate) ident: Ident,
+    pub(crate) fields: Fields,
+    /// The expression after `=`.
+    pub(crate) discriminant: Option<TokenStream>,
+}
+
+/// A visibility as written, `pub(crate)` or nothing, out of any group without delimiters.
+#[derive(Clone, Default)]
+pub(crate) struct Visibility(TokenStream);
+
+impl Item {
+    /// Reads a struct or an enum; `None` for any other item.
+    pub(crate) fn read(tokens: &[TokenTree]) -> Option<Self> {
+        let mut cursor = Cursor::new(tokens, Span::call_site());
+        let attrs = Attribute::read_outer(&mut cursor);
+        let vis = Visibility::read(&mut cursor);
+        let is_struct = cursor.eat_keyword("struct").is_some();
+        if !is_struct && cursor.eat_keyword("enum").is_none() {
+            return None;
+        }
+        let ident = cursor.eat_ident()?.clone();
+        let mut generics = Generics::read(&mut cursor);
+        let data = if is_struct {
+            generics.read_where(&mut cursor);
+            let fields = Fields::read(&mut cursor);
+            if matches!(fields, Fields::Unnamed(..)) {
+                generics.read_where(&mut cursor);
+            }
+            cursor.eat_punct(';');
+            Data::Struct(fields)
+        } else {
+            generics.read_where(&mut cursor);
+            let brace = cursor.eat_group(Delimiter::Brace)?;
+            let variants = split_variants(brace)?;
+            Data::Enum(brace.clone(), variants)
+        };
+        cursor.is_empty().then_some(Self {
+            attrs,
+            vis,
+            ident,
+            generics,
+            data,
+        })
+    }
+
+    /// The fields of every struct or variant, in declaration order.
+    pub(crate) fn fields(&self) -> Vec<&Field> {
+        match &self.data {
+            Data::Struct(fields) => fields.iter().collect(),
+            Data::Enum(_, variants) => variants.iter().flat_map(|variant| variant.fields.iter()).collect(),
+        }
+    }
+}
+
+impl Fields {
+    /// Reads `{...}`, `(...)` or nothing.
+    fn read(cursor: &mut Cursor<'_>) -> Self {
+        if let Some(group) = cursor.eat_group(Delimiter::Brace) {
+            Self::Named(group.clone(), read_fields(group, true))
+        } else if let Some(group) = cursor.eat_group(Delimiter::Parenthesis) {
+            Self::Unnamed(group.clone(), read_fields(group, false))
+        } else {
+            Self::Unit
+        }
+    }
+
+    /// The fields, none for a unit struct or variant.
+    pub(crate) fn iter(&self) -> std::slice::Iter<'_, Field> {
+        match self {
+            Self::Named(_, fields) | Self::Unnamed(_, fields) => fields.iter(),
+            Self::Unit => [].iter(),
+        }
+    }
+
+    pub(crate) fn is_empty(&self) -> bool {
+        self.iter().len() == 0
+    }
+}
+
+/// The fields in `group`, named or not.
+fn read_fields(group: &Group, named: bool) -> Vec<Field> {
+    let tokens: Vec<TokenTree> = group.stream().into_iter().collect();
+    split_commas(&tokens)
+        .into_iter()
+        .map(|(tokens, _)| Field::read(tokens, named))
+        .collect()
+}
+
+impl Field {
+    fn read(tokens: &[TokenTree], named: bool) -> Self {
+        let mut cursor = Cursor::new(tokens, Span::call_site());
+        let attrs = Attribute::read_outer(&mut cursor);
+        let vis = Visibility::read(&mut cursor);
+        let starts_type = match cursor.peek_nth(1) {
+            Some(TokenTree::Ident(next)) => {
+                let next = next.to_string();
+                next == "fn" || next == "extern"
+            }
+            next => is_punct(next, '<'),
+        };
+        let unsafety = if cursor.peek_keyword("unsafe") && (named || !starts_type) {
+            cursor.eat_ident().cloned()
+        } else {
+            None
+        };
+        let (ident, colon) = if named {
+            let ident = cursor.eat_ident().cloned();
+            (ident, cursor.eat_punct(':').cloned())
+        } else {
+            (None, None)
+        };
+        Self {
+            attrs,
+            vis,
+            unsafety,
+            ident,
+            colon,
+            ty: cursor.rest().iter().cloned().collect(),
+        }
+    }
+}
+
+/// The variants in the braces of an enum.
+fn split_variants(brace: &Group) -> Option<Vec<Variant>> {
+    let tokens: Vec<TokenTree> = brace.stream().into_iter().collect();
+    let mut cursor = Cursor::new(&tokens, brace.span_close());
+    let mut variants = Vec::new();
+    while !cursor.is_empty() {
+        let attrs = Attribute::read_outer(&mut cursor);
+        Visibility::read(&mut cursor);
+        let ident = cursor.eat_ident()?.clone();
+        let fields = Fields::read(&mut cursor);
+        let discriminant = cursor.eat_punct('=').map(|_| {
+            let expr = expression_until_comma(&mut cursor);
+            expr.iter().cloned().collect()
+        });
+        variants.push(Variant {
+            attrs,
+            ident,
+            fields,
+            discriminant,
+        });
+        if !cursor.is_empty() {
+            cursor.eat_punct(',')?;
+        }
+    }
+    Some(variants)
+}
+
+/// The expression before the next top-level comma: in an expression `<` opens generic
+/// arguments only after `::` or where an operand starts, as in `<T as Tr>::X`.
+fn expression_until_comma<'a>(cursor: &mut Cursor<'a>) -> &'a [TokenTree] {
+    let tokens = cursor.rest();
+    let mut depth = 0_usize;
+    let mut index = 0;
+    while index < tokens.len() {
+        let token = &tokens[index];
+        if let TokenTree::Punct(punct) = token {
+            match punct.as_char() {
+                ',' if depth == 0 => break,
+                '<' if index == 0 || is_punct(index.checked_sub(1).map(|i| &tokens[i]), ':') => {
+                    depth += 1;
+                }
+                '>' if depth > 0 && !matches!(&tokens[index - 1], TokenTree::Punct(p) if matches!(p.as_char(), '-' | '=')) => {
+                    depth -= 1;
+                }
+                _ => {}
+            }
+        }
+        index += 1;
+    }
+    cursor.advance(index)
+}
+
+impl Visibility {
+    /// Reads `pub`, `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)` or nothing.
+    pub(crate) fn read(cursor: &mut Cursor<'_>) -> Self {
+        if let Some(TokenTree::Group(group)) = cursor.peek() {
+            if group.delimiter() == Delimiter::None {
+                let trees = flatten_none(group.stream());
+                if trees.is_empty() || is_keyword(trees.first(), "pub") {
+                    cursor.next();
+                    return Self(trees.into_iter().collect());
+                }
+            }
+        }
+        let Some(pub_token) = cursor.eat_keyword("pub") else {
+            return Self::default();
+        };
+        let mut tokens: TokenStream = TokenTree::Ident(pub_token.clone()).into();
+        if let Some(TokenTree::Group(group)) = cursor.peek() {
+            let inner: Vec<TokenTree> = group.stream().into_iter().collect();
+            let restricted = group.delimiter() == Delimiter::Parenthesis
+                && match &inner[..] {
+                    [TokenTree::Ident(ident)] => {
+                        matches!(ident.to_string().as_str(), "crate" | "self" | "super")
+                    }
+                    [first, ..] => is_keyword(Some(first), "in"),
+                    [] => false,
+                };
+            if restricted {
+                tokens.extend([TokenTree::Group(group.clone())]);
+                cursor.next();
+            }
+        }
+        Self(tokens)
+    }
+
+    /// The span of a plain `pub`, the visibility that generated items narrow.
+    pub(crate) fn plain_pub(&self) -> Option<Span> {
+        let mut tokens = self.0.clone().into_iter();
+        match (tokens.next(), tokens.next()) {
+            (Some(TokenTree::Ident(ident)), None) if ident.to_string() == "pub" => Some(ident.span()),
+            _ => None,
+        }
+    }
+}
+
+impl ToTokens for Visibility {
+    fn to_tokens(&self, tokens: &mut TokenStream) {
+        self.0.to_tokens(tokens);
+    }
+}

@@ -1,0 +1,55 @@
+//! The token types: the compiler's `proc_macro` in the macro build, `proc-macro2` in the unit tests.
+//!
+//! `proc_macro` works only inside a macro call, so the unit and property tests run the same
+//! code on `proc-macro2`'s types, whose interface the code restricts itself to the common
+//! part of.
+
+#[cfg(not(test))]
+pub(crate) use proc_macro::{
+    Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+};
+#[cfg(test)]
+pub(crate) use proc_macro2::{
+    Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+};
+
+/// The compiler's tokens as the crate's own.
+#[cfg(not(test))]
+pub(crate) fn from_compiler(tokens: proc_macro::TokenStream) -> TokenStream {
+    tokens
+}
+
+/// The compiler's tokens as the crate's own.
+#[cfg(test)]
+pub(crate) fn from_compiler(tokens: proc_macro::TokenStream) -> TokenStream {
+    tokens.into()
+}
+
+/// The crate's tokens as the compiler's.
+#[cfg(not(test))]
+pub(crate) fn into_compiler(tokens: TokenStream) -> proc_macro::TokenStream {
+    tokens
+}
+
+/// The crate's tokens as the compiler's.
+#[cfg(test)]
+pub(crate) fn into_compiler(tokens: TokenStream) -> proc_macro::TokenStream {
+    tokens.into()
+}
+
+/// Whether `token` is the keyword `keyword`; a raw identifier is never a keyword.
+pub(crate) fn is_keyword(token: Option<&TokenTree>, keyword: &str) -> bool {
+    matches!(token, Some(TokenTree::Ident(ident)) if ident.to_string() == keyword)
+}
+
+/// Whether `ident` is the name `name`, written plain or raw, as the compiler compares names:
+/// `r#pin` is `pin`.
+pub(crate) fn is_name(ident: &Ident, name: &str) -> bool {
+    let text = ident.to_string();
+    text.strip_prefix("r#").unwrap_or(&text) == name
+}
+
+/// Whether `token` is the punctuation `ch`.
+pub(crate) fn is_punct(token: Option<&TokenTree>, ch: char) -> bool {
+    matches!(token, Some(TokenTree::Punct(punct)) if punct.as_char() == ch)
+}
