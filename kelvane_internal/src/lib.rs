@@ -21,13 +21,19 @@ use self::syntax::{from_compiler, into_compiler};
 #[doc = include_str!("../doc/kelvane.md")]
 #[proc_macro_attribute]
 pub fn kelvane(args: TokenStream, input: TokenStream) -> TokenStream {
-    into_compiler(kelvane::attribute(&from_compiler(args), from_compiler(input)))
+    into_compiler(kelvane::attribute(
+        &from_compiler(args),
+        from_compiler(input),
+    ))
 }
 
 #[doc = include_str!("../doc/pinned_drop.md")]
 #[proc_macro_attribute]
 pub fn pinned_drop(args: TokenStream, input: TokenStream) -> TokenStream {
-    into_compiler(pinned_drop::attribute(&from_compiler(args), from_compiler(input)))
+    into_compiler(pinned_drop::attribute(
+        &from_compiler(args),
+        from_compiler(input),
+    ))
 }
 
 /// The worker behind `#[kelvane]`; not for direct use.

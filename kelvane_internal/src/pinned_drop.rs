@@ -1,7 +1,7 @@
 //! The `#[pinned_drop]` attribute: validation of an `impl PinnedDrop` block and its rewriting.
 
 use crate::syntax::{
-    flatten_none, is_path_type, path_segments, split_commas, Attribute, Cursor,
+    flatten_none, ident_eq, is_path_type, path_segments, split_commas, Attribute, Cursor,
     Delimiter, Error, FnArg, Generics, Ident, ImplBlock, ImplItem, ImplItemFn, Result, Signature,
     Span, ToTokens, TokenStream, TokenTree,
 };
@@ -85,7 +85,7 @@ fn validate_impl(item: &ImplBlock, tokens: &[TokenTree]) -> Result<()> {
     let Some((trait_path, _)) = &item.trait_ else {
         return Err(Error::new_spanned(&item.self_ty, TRAIT_MESSAGE));
     };
-    if !matches!(&trait_path[..], [TokenTree::Ident(ident)] if ident.to_string() == "PinnedDrop") {
+    if !matches!(&trait_path[..], [TokenTree::Ident(ident)] if ident_eq(ident, "PinnedDrop")) {
         return Err(Error::new_spanned(trait_path, TRAIT_MESSAGE));
     }
     if let Some(unsafety) = &item.unsafety {
@@ -115,7 +115,7 @@ fn validate_impl(item: &ImplBlock, tokens: &[TokenTree]) -> Result<()> {
                 validate_sig(&method.sig)?;
                 if index != 0 {
                     return Err(Error::new_spanned(
-                        method,
+                        &**method,
                         "duplicate definitions with name `drop`",
                     ));
                 }
@@ -142,7 +142,7 @@ fn not_a_member(item: &TokenStream, kind: &str, ident: &Ident) -> Error {
 /// Accepts exactly the signature `fn drop(self: Pin<&mut Self>)`, optionally `-> ()`.
 fn validate_sig(sig: &Signature) -> Result<()> {
     let ident = &sig.ident;
-    if ident.to_string() != "drop" {
+    if !ident_eq(ident, "drop") {
         return Err(Error::new_spanned(
             ident,
             format!("method `{ident}` is not a member of trait `PinnedDrop`"),
@@ -167,7 +167,11 @@ fn validate_sig(sig: &Signature) -> Result<()> {
     if !is_pinned_receiver(receiver) {
         return Err(Error::new_spanned(receiver, RECEIVER_MESSAGE));
     }
-    if let Some(unsafety) = sig.safety.as_ref().filter(|safety| safety.to_string() == "unsafe") {
+    if let Some(unsafety) = sig
+        .safety
+        .as_ref()
+        .filter(|safety| ident_eq(safety, "unsafe"))
+    {
         return Err(Error::new_spanned(
             unsafety,
             "implementing the method `drop` is not unsafe",
@@ -178,7 +182,11 @@ fn validate_sig(sig: &Signature) -> Result<()> {
 
 /// Whether `arg` is a receiver typed `...Pin<&mut Self>`.
 fn is_pinned_receiver(arg: &FnArg) -> bool {
-    let Some((_, ty)) = arg.receiver.as_ref().and_then(|receiver| receiver.ty.as_ref()) else {
+    let Some((_, ty)) = arg
+        .receiver
+        .as_ref()
+        .and_then(|receiver| receiver.ty.as_ref())
+    else {
         return false;
     };
     let Some(segments) = path_segments(ty) else {
@@ -199,14 +207,17 @@ fn is_pinned_receiver(arg: &FnArg) -> bool {
         [TokenTree::Punct(ampersand), rest @ ..] if ampersand.as_char() == '&' => rest,
         _ => return false,
     };
-    last.to_string() == "Pin"
+    ident_eq(last, "Pin")
         && matches!(reference, [TokenTree::Ident(mutability), TokenTree::Ident(self_ty)]
-            if mutability.to_string() == "mut" && self_ty.to_string() == "Self")
+            if ident_eq(mutability, "mut") && ident_eq(self_ty, "Self"))
 }
 
 /// Rewrites a validated block into an impl of the hidden `PinnedDrop` whose `drop` calls `__drop_inner`.
 fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
-    let (trait_path, for_token) = item.trait_.as_ref().expect("internal error: a validated inherent impl");
+    let (trait_path, for_token) = item
+        .trait_
+        .as_ref()
+        .expect("internal error: a validated inherent impl");
     let span = Span::call_site().located_at(trait_path[0].span());
     let krate = krate.at(span);
     let trait_path = quote_spanned!(span=> #krate::__private::PinnedDrop);
@@ -235,7 +246,10 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
 fn drop_method(method: &ImplItemFn, generics: &Generics, self_ty: &[TokenTree]) -> TokenStream {
     let sig = &method.sig;
     let (arg, comma) = &sig.inputs[0];
-    let receiver = arg.receiver.as_ref().expect("internal error: drop() should have a receiver");
+    let receiver = arg
+        .receiver
+        .as_ref()
+        .expect("internal error: drop() should have a receiver");
     let self_token = &receiver.self_token;
     let inputs = {
         let mut inputs = receiver.with_mutability(&arg.attrs, None);
@@ -247,10 +261,21 @@ fn drop_method(method: &ImplItemFn, generics: &Generics, self_ty: &[TokenTree]) 
     // Called through a safe function pointer, to which a function that needs
     // `#[target_feature]`s does not coerce: the generated `Drop` impl must not
     // run such a routine without a check that the features are there.
-    let routine = Ident::new("__routine", Span::mixed_site().located_at(self_token.span()));
+    let routine = Ident::new(
+        "__routine",
+        Span::mixed_site().located_at(self_token.span()),
+    );
     let unsafe_token = Ident::new("unsafe", Span::call_site().located_at(sig.fn_token.span()));
-    let outer_attrs: Vec<&Attribute> = method.attrs.iter().filter(|attr| !attr.is_inner() && is_inert(attr)).collect();
-    let inner_attrs: Vec<&Attribute> = method.attrs.iter().filter(|attr| attr.is_inner() && is_inert(attr)).collect();
+    let outer_attrs: Vec<&Attribute> = method
+        .attrs
+        .iter()
+        .filter(|attr| !attr.is_inner() && is_inert(attr))
+        .collect();
+    let inner_attrs: Vec<&Attribute> = method
+        .attrs
+        .iter()
+        .filter(|attr| attr.is_inner() && is_inert(attr))
+        .collect();
     let vis = method.vis_and_defaultness();
     let signature = sig.with(
         Some(&unsafe_token),
@@ -263,7 +288,8 @@ fn drop_method(method: &ImplItemFn, generics: &Generics, self_ty: &[TokenTree]) 
         let #routine: fn(_) = __drop_inner;
         #routine(#self_token);
     };
-    let mut body = crate::syntax::Group::new(Delimiter::Brace, quote!(#inner_attrs #drop_inner #call));
+    let mut body =
+        crate::syntax::Group::new(Delimiter::Brace, quote!(#inner_attrs #drop_inner #call));
     body.set_span(method.brace_span());
     quote!(#outer_attrs #vis #signature #body)
 }
@@ -284,7 +310,10 @@ fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> 
     let replace = ReplaceReceiver(self_ty);
     let sig = &method.sig;
     let (arg, comma) = &sig.inputs[0];
-    let receiver = arg.receiver.as_ref().expect("internal error: drop() should have a receiver");
+    let receiver = arg
+        .receiver
+        .as_ref()
+        .expect("internal error: drop() should have a receiver");
     let Some((_, ty)) = &receiver.ty else {
         unreachable!("drop() should have a typed receiver");
     };
@@ -300,7 +329,11 @@ fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> 
     let safety = sig.safety.as_ref();
     let signature = sig.with(safety, &ident, &generics, inputs, output);
 
-    let outer_attrs: Vec<&Attribute> = method.attrs.iter().filter(|attr| !attr.is_inner()).collect();
+    let outer_attrs: Vec<&Attribute> = method
+        .attrs
+        .iter()
+        .filter(|attr| !attr.is_inner())
+        .collect();
     let inner_attrs: Vec<&Attribute> = method.attrs.iter().filter(|attr| attr.is_inner()).collect();
     let vis = &method.vis;
     let stmts = replace.replaced_block(&method.stmts);
@@ -317,19 +350,18 @@ fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> 
 
 #[cfg(test)]
 mod tests {
-    use proc_macro2::{Span, TokenStream};
-    use quote::ToTokens;
-    use syn::{Error, ItemImpl, Signature};
-
     use super::{attribute, validate_sig};
+    use crate::syntax::{spaced, Error, ImplBlock, ImplItem, Span, TokenStream, TokenTree};
 
-    fn parse<T: syn::parse::Parse>(source: &str) -> T {
-        syn::parse_str(source).unwrap_or_else(|err| panic!("`{source}` does not parse: {err}"))
+    fn lex(source: &str) -> TokenStream {
+        source
+            .parse()
+            .unwrap_or_else(|err| panic!("`{source}` does not lex: {err}"))
     }
 
     /// `source` read as an impl block and printed back, so that spacing never decides a comparison.
     fn printed(source: &str) -> String {
-        parse::<ItemImpl>(source).into_token_stream().to_string()
+        spaced(lex(source))
     }
 
     #[test]
@@ -342,7 +374,14 @@ mod tests {
             "fn drop(self: Pin<&'a mut Self>)",
             "const async extern \"C\" fn drop<T>(self: Pin<&mut Self>) where T: Copy",
         ] {
-            let result = validate_sig(&parse::<Signature>(source));
+            let tokens: Vec<TokenTree> = lex(&format!("impl Foo {{ {source} {{}} }}"))
+                .into_iter()
+                .collect();
+            let item = ImplBlock::read(&tokens).expect("an impl block");
+            let Some(ImplItem::Fn(method)) = item.items.first() else {
+                panic!("`{source}` is not read as a method");
+            };
+            let result = validate_sig(&method.sig);
             assert!(result.is_ok(), "`{source}` is rejected: {result:?}");
         }
     }
@@ -371,8 +410,8 @@ mod tests {
             ),
         ];
         for (input, expected) in cases {
-            let output = attribute(&TokenStream::new(), parse(input));
-            assert_eq!(output.to_string(), printed(expected), "expanding `{input}`");
+            let output = attribute(&TokenStream::new(), lex(input));
+            assert_eq!(spaced(output), printed(expected), "expanding `{input}`");
         }
     }
 
@@ -396,9 +435,9 @@ mod tests {
             ),
         ];
         for (input, has_placeholder) in cases {
-            let output = attribute(&TokenStream::new(), parse(input)).to_string();
+            let output = spaced(attribute(&TokenStream::new(), lex(input)));
             assert!(
-                output.starts_with(":: core :: compile_error !"),
+                output.starts_with(": : core : : compile_error !"),
                 "`{input}` gives `{output}`"
             );
             assert_eq!(
@@ -433,8 +472,8 @@ mod tests {
         };
         let failed = |message: &str, krate: &str| {
             let mut tokens = Error::new(Span::call_site(), message).into_compile_error();
-            tokens.extend(parse::<ItemImpl>(&placeholder(krate)).into_token_stream());
-            tokens.to_string()
+            tokens.extend(lex(&placeholder(krate)));
+            spaced(tokens)
         };
         let cases = [
             ("crate = kv", valid, printed(expanded)),
@@ -462,8 +501,8 @@ mod tests {
         ];
         for (args, input, expected) in cases {
             let args: TokenStream = args.parse().expect("test arguments lex");
-            let output = attribute(&args, parse(input));
-            assert_eq!(output.to_string(), expected, "`{args}` on `{input}`");
+            let output = attribute(&args, lex(input));
+            assert_eq!(spaced(output), expected, "`{args}` on `{input}`");
         }
     }
 }

@@ -1,7 +1,7 @@
 //! The arguments of `#[kelvane(...)]`, read back from the hidden `#[pin(__private(...))]` attribute.
 
 use crate::syntax::{
-    flatten_none, Attribute, AttributeSlice, Cursor, Delimiter, Error, Ident, Result,
+    flatten_none, ident_eq, Attribute, AttributeSlice, Cursor, Delimiter, Error, Ident, Result,
     Span, TokenStream, TokenTree,
 };
 use crate::utils::CratePath;
@@ -95,7 +95,7 @@ fn hidden_args(attr: &Attribute) -> Result<Option<(TokenStream, Span)>> {
     let tokens = flatten_none(list.stream());
     let mut input = Cursor::new(&tokens, list.span_close());
     let args = match input.expect_ident() {
-        Ok(ident) if ident.to_string() == "__private" => input
+        Ok(ident) if ident_eq(ident, "__private") => input
             .eat_group(Delimiter::Parenthesis)
             .map(|group| (group.stream(), group.span_close())),
         Ok(_) | Err(_) => None,
@@ -125,7 +125,7 @@ impl Args {
                     return Err(Error::new(bang.span(), "expected `!Unpin`, found `!`"));
                 }
                 let unpin = match input.peek() {
-                    Some(TokenTree::Ident(unpin)) if unpin.to_string() == "Unpin" => unpin,
+                    Some(TokenTree::Ident(unpin)) if ident_eq(unpin, "Unpin") => unpin,
                     _ => return Err(input.error("expected `Unpin`")),
                 };
                 input.next();
@@ -152,8 +152,7 @@ impl Args {
                             Some(parse_value(&mut input, ident, project_ref.is_some())?.0);
                     }
                     "project_replace" if input.peek_punct('=') => {
-                        let (name, span) =
-                            parse_value(&mut input, ident, replace_span.is_some())?;
+                        let (name, span) = parse_value(&mut input, ident, replace_span.is_some())?;
                         replace_name = Some(name);
                         replace_span = Some(span);
                     }
@@ -277,7 +276,9 @@ fn conflicting_name(
         (Some(project), Some(project_ref), _) if same(project, project_ref) => {
             Some(taken(project_ref, "project"))
         }
-        (Some(project), _, Some(replace)) if same(project, replace) => Some(taken(replace, "project")),
+        (Some(project), _, Some(replace)) if same(project, replace) => {
+            Some(taken(replace, "project"))
+        }
         (_, Some(project_ref), Some(replace)) if same(project_ref, replace) => {
             Some(taken(replace, "project_ref"))
         }
@@ -287,21 +288,17 @@ fn conflicting_name(
 
 /// Whether two identifiers are written alike.
 pub(super) fn same(a: &Ident, b: &Ident) -> bool {
-    a.to_string() == b.to_string()
+    ident_eq(a, &b.to_string())
 }
 
 #[cfg(test)]
 mod tests {
-    use proc_macro2::Span;
-    use syn::parse::Parser;
-    use syn::Attribute;
-
     use super::{parse_args, Args, ProjReplace, UnpinMode};
+    use crate::syntax::{flatten_none, Attribute, Cursor, Ident, Span, TokenStream};
 
     /// A one-line summary of `args`, naming what each field holds.
     fn summary(args: &Args) -> String {
-        let name =
-            |ident: Option<&syn::Ident>| ident.map_or_else(|| "-".to_owned(), |i| i.to_string());
+        let name = |ident: Option<&Ident>| ident.map_or_else(|| "-".to_owned(), |i| i.to_string());
         let unpin = match args.unpin_mode {
             UnpinMode::Automatic => "Automatic",
             UnpinMode::UserUnsafe(_) => "UserUnsafe",
@@ -321,10 +318,25 @@ mod tests {
         )
     }
 
+    fn lex(source: &str) -> TokenStream {
+        source
+            .parse()
+            .unwrap_or_else(|err| panic!("test tokens `{source}` do not lex: {err}"))
+    }
+
     fn attributes(source: &str) -> Vec<Attribute> {
-        Attribute::parse_outer
-            .parse_str(source)
-            .unwrap_or_else(|err| panic!("test attributes `{source}` do not parse: {err}"))
+        let tokens: Vec<_> = lex(source).into_iter().collect();
+        let mut cursor = Cursor::new(&tokens, Span::call_site());
+        let attrs = Attribute::read_outer(&mut cursor);
+        assert!(
+            cursor.is_empty(),
+            "test attributes `{source}` are not all attributes"
+        );
+        attrs
+    }
+
+    fn parse(source: &str) -> crate::syntax::Result<Args> {
+        Args::parse(&flatten_none(lex(source)), Span::call_site())
     }
 
     #[test]
@@ -360,8 +372,7 @@ mod tests {
             ),
         ];
         for (input, expected) in cases {
-            let args = syn::parse_str::<Args>(input)
-                .unwrap_or_else(|err| panic!("`{input}` was rejected: {err}"));
+            let args = parse(input).unwrap_or_else(|err| panic!("`{input}` was rejected: {err}"));
             assert_eq!(summary(&args), expected, "for `{input}`");
         }
     }
@@ -446,7 +457,7 @@ mod tests {
             ),
         ];
         for (input, expected) in cases {
-            match syn::parse_str::<Args>(input) {
+            match parse(input) {
                 Ok(args) => panic!("`{input}` was accepted as {}", summary(&args)),
                 Err(err) => assert_eq!(err.to_string(), expected, "for `{input}`"),
             }

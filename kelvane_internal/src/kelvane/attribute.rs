@@ -2,8 +2,8 @@
 
 use super::args::Args;
 use crate::syntax::{
-    flatten_none, Attribute, AttributeSlice, Cursor, Error, Result, Span, TokenStream, TokenTree,
-    Visibility,
+    flatten_none, ident_eq, Attribute, AttributeSlice, Cursor, Error, Result, Span, TokenStream,
+    TokenTree, Visibility,
 };
 use crate::utils::CratePath;
 
@@ -60,7 +60,7 @@ fn derive_crate(args: &TokenStream) -> Result<CratePath> {
 /// Whether `crate` stands among the arguments.
 fn names_crate(args: &[TokenTree]) -> bool {
     args.iter()
-        .any(|token| matches!(token, TokenTree::Ident(ident) if ident.to_string() == "crate"))
+        .any(|token| matches!(token, TokenTree::Ident(ident) if ident_eq(ident, "crate")))
 }
 
 #[cfg(test)]

@@ -7,7 +7,7 @@ use proc_macro2::{Delimiter, Group, TokenStream, TokenTree};
 use quote::ToTokens;
 use syn::parse::ParseStream;
 use syn::punctuated::Punctuated;
-use syn::{parse_quote, Attribute, Fields, File, ImplItem, Item, ItemImpl, Meta, Safety, Token};
+use syn::{parse_quote, Attribute, Fields, File, ImplItem, Item, Meta, Safety, Token};
 
 use super::generate::{Case, Verdict};
 
@@ -54,9 +54,8 @@ pub(super) fn check(case: &Case, verdict: Verdict) -> Result<Outcome, String> {
         Case::PinnedDrop { args, item } => {
             let args = tokens(args);
             let item = tokens(item);
-            let output = no_panic("#[pinned_drop]", || match syn::parse2::<ItemImpl>(item) {
-                Ok(item) => crate::pinned_drop::attribute(&args, item),
-                Err(error) => error.into_compile_error(),
+            let output = no_panic("#[pinned_drop]", || {
+                crate::pinned_drop::attribute(&args, item)
             })?;
             let output = items("#[pinned_drop]", output)?;
             expect(verdict, outcome("#[pinned_drop]", &output, true)?)

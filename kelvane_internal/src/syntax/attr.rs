@@ -3,7 +3,7 @@
 use super::cursor::{flatten_none, is_keyword_text, Cursor};
 use super::error::{Error, Result};
 use super::quote::ToTokens;
-use super::tokens::{is_name, is_punct, Delimiter, Group, Punct, TokenStream, TokenTree};
+use super::tokens::{ident_eq, is_name, is_punct, Delimiter, Group, Punct, TokenStream, TokenTree};
 
 /// One attribute, outer (`#[...]`) or inner (`#![...]`), with its contents read as a meta item.
 pub(crate) struct Attribute {
@@ -53,7 +53,9 @@ impl Attribute {
                 return attrs;
             };
             let bang = match cursor.peek_nth(1) {
-                Some(TokenTree::Punct(bang)) if inner && bang.as_char() == '!' => Some(bang.clone()),
+                Some(TokenTree::Punct(bang)) if inner && bang.as_char() == '!' => {
+                    Some(bang.clone())
+                }
                 _ if inner => return attrs,
                 _ => None,
             };
@@ -85,9 +87,15 @@ impl Attribute {
         match &self.meta.kind {
             MetaKind::List(group) => Ok(group),
             MetaKind::Path => {
-                let first = self.meta.path.iter().find(|token| matches!(token, TokenTree::Ident(_)));
+                let first = self
+                    .meta
+                    .path
+                    .iter()
+                    .find(|token| matches!(token, TokenTree::Ident(_)));
                 let last = self.meta.path.last();
-                let span = |token: Option<&TokenTree>| token.map_or_else(|| self.brackets.span(), TokenTree::span);
+                let span = |token: Option<&TokenTree>| {
+                    token.map_or_else(|| self.brackets.span(), TokenTree::span)
+                };
                 Err(Error::between(
                     span(first),
                     span(last),
@@ -171,7 +179,7 @@ impl Meta {
 
     /// Whether the path is the single identifier `name` as written, a raw one not taken for it.
     pub(crate) fn is_exactly(&self, name: &str) -> bool {
-        matches!(&self.path[..], [TokenTree::Ident(ident)] if ident.to_string() == name)
+        matches!(&self.path[..], [TokenTree::Ident(ident)] if ident_eq(ident, name))
     }
 
     /// Whether this is `name = value`.
@@ -207,10 +215,7 @@ pub(crate) fn read_mod_path(cursor: &mut Cursor<'_>) -> Result<Vec<TokenTree>> {
         path.extend(cursor.advance(2).iter().cloned());
     }
     let mut segments = 0;
-    loop {
-        let Some(TokenTree::Ident(ident)) = cursor.peek() else {
-            break;
-        };
+    while let Some(TokenTree::Ident(ident)) = cursor.peek() {
         let text = ident.to_string();
         if is_keyword_text(&text) && !matches!(text.as_str(), "super" | "self" | "Self" | "crate") {
             break;
@@ -224,7 +229,10 @@ pub(crate) fn read_mod_path(cursor: &mut Cursor<'_>) -> Result<Vec<TokenTree>> {
         path.extend(cursor.advance(2).iter().cloned());
     }
     if segments == 0 {
-        return Err(cursor.expect_ident().err().unwrap_or_else(|| cursor.error("expected identifier")));
+        return Err(match cursor.expect_ident() {
+            Ok(_) => cursor.error("expected identifier"),
+            Err(error) => error,
+        });
     }
     Err(cursor.error("expected path segment after `::`"))
 }
@@ -245,13 +253,19 @@ impl AttributeSlice for [Attribute] {
                 continue;
             }
             if position.is_some() {
-                return Err(Error::new_spanned(attr, format!("duplicate #[{name}] attribute")));
+                return Err(Error::new_spanned(
+                    attr,
+                    format!("duplicate #[{name}] attribute"),
+                ));
             }
             position = Some(index);
             match &attr.meta.kind {
                 MetaKind::Path => {}
                 MetaKind::List(group) => {
-                    return Err(Error::new(group.span_open(), "unexpected token in attribute"));
+                    return Err(Error::new(
+                        group.span_open(),
+                        "unexpected token in attribute",
+                    ));
                 }
                 MetaKind::NameValue(eq, _) => {
                     return Err(Error::new(eq.span(), "unexpected token in attribute"));

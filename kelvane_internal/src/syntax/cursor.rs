@@ -5,7 +5,9 @@
 //! closes nothing.
 
 use super::error::{Error, Result};
-use super::tokens::{is_keyword, is_punct, Delimiter, Group, Ident, Punct, Spacing, Span, TokenStream, TokenTree};
+use super::tokens::{
+    is_keyword, is_punct, Delimiter, Group, Ident, Punct, Spacing, Span, TokenStream, TokenTree,
+};
 
 /// A position in a run of token trees, with the span to report when the run ends too early.
 #[derive(Clone, Copy)]
@@ -51,11 +53,6 @@ impl<'a> Cursor<'a> {
         let (read, rest) = self.tokens.split_at(count.min(self.tokens.len()));
         self.tokens = rest;
         read
-    }
-
-    /// The span of the next token, or of the end of the run.
-    pub(crate) fn span(&self) -> Span {
-        self.peek().map_or(self.end, TokenTree::span)
     }
 
     /// An error at the next token, or at the end of the run.
@@ -131,10 +128,12 @@ impl<'a> Cursor<'a> {
     /// Reads an identifier that is not a keyword, failing with the wording of the Rust parser.
     pub(crate) fn expect_ident(&mut self) -> Result<&'a Ident> {
         match self.peek() {
-            Some(TokenTree::Ident(ident)) if is_keyword_text(&ident.to_string()) => Err(Error::new(
-                ident.span(),
-                format!("expected identifier, found keyword `{ident}`"),
-            )),
+            Some(TokenTree::Ident(ident)) if is_keyword_text(&ident.to_string()) => {
+                Err(Error::new(
+                    ident.span(),
+                    format!("expected identifier, found keyword `{ident}`"),
+                ))
+            }
             Some(TokenTree::Ident(ident)) => {
                 self.next();
                 Ok(ident)
@@ -229,13 +228,57 @@ pub(crate) fn split_commas(tokens: &[TokenTree]) -> Vec<(&[TokenTree], Option<&P
 pub(crate) fn is_keyword_text(text: &str) -> bool {
     matches!(
         text,
-        "_" | "abstract" | "as" | "async" | "await" | "become" | "box" | "break" | "const"
-            | "continue" | "crate" | "do" | "dyn" | "else" | "enum" | "extern" | "false"
-            | "final" | "fn" | "for" | "if" | "impl" | "in" | "let" | "loop" | "macro"
-            | "match" | "mod" | "move" | "mut" | "override" | "priv" | "pub" | "ref"
-            | "return" | "Self" | "self" | "static" | "struct" | "super" | "trait" | "true"
-            | "try" | "type" | "typeof" | "unsafe" | "unsized" | "use" | "virtual" | "where"
-            | "while" | "yield"
+        "_" | "abstract"
+            | "as"
+            | "async"
+            | "await"
+            | "become"
+            | "box"
+            | "break"
+            | "const"
+            | "continue"
+            | "crate"
+            | "do"
+            | "dyn"
+            | "else"
+            | "enum"
+            | "extern"
+            | "false"
+            | "final"
+            | "fn"
+            | "for"
+            | "if"
+            | "impl"
+            | "in"
+            | "let"
+            | "loop"
+            | "macro"
+            | "match"
+            | "mod"
+            | "move"
+            | "mut"
+            | "override"
+            | "priv"
+            | "pub"
+            | "ref"
+            | "return"
+            | "Self"
+            | "self"
+            | "static"
+            | "struct"
+            | "super"
+            | "trait"
+            | "true"
+            | "try"
+            | "type"
+            | "typeof"
+            | "unsafe"
+            | "unsized"
+            | "use"
+            | "virtual"
+            | "where"
+            | "while"
+            | "yield"
     )
 }
 

@@ -3,7 +3,9 @@
 use std::fmt;
 
 use super::quote::ToTokens;
-use super::tokens::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use super::tokens::{
+    Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+};
 
 /// A message at a range of the input, from the span of its first token to that of its last.
 ///
@@ -37,7 +39,9 @@ impl Error {
     /// when it has none.
     pub(crate) fn new_spanned(node: &(impl ToTokens + ?Sized), message: impl fmt::Display) -> Self {
         let mut tokens = node.to_token_stream().into_iter();
-        let start = tokens.next().map_or_else(Span::call_site, |token| token.span());
+        let start = tokens
+            .next()
+            .map_or_else(Span::call_site, |token| token.span());
         let end = tokens.last().map_or(start, |token| token.span());
         Self::between(start, end, message)
     }

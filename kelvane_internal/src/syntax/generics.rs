@@ -60,14 +60,18 @@ enum Form {
 impl Generics {
     /// Reads `<...>`, if the cursor starts with it; no where clause.
     pub(crate) fn read(cursor: &mut Cursor<'_>) -> Self {
-        let Some(TokenTree::Punct(lt)) = cursor.peek().filter(|token| is_punct(Some(token), '<')) else {
+        let Some(TokenTree::Punct(lt)) = cursor.peek().filter(|token| is_punct(Some(token), '<'))
+        else {
             return Self::default();
         };
         let rest = cursor.rest();
         let mut depth = AngleDepth::default();
         let mut close = rest.len();
         for index in 0..rest.len() {
-            depth.step(index.checked_sub(1).map(|previous| &rest[previous]), &rest[index]);
+            depth.step(
+                index.checked_sub(1).map(|previous| &rest[previous]),
+                &rest[index],
+            );
             if depth.is_zero() {
                 close = index;
                 break;
@@ -152,8 +156,10 @@ impl Generics {
                 comma,
             },
         );
-        self.lt.get_or_insert_with(|| Punct::new('<', Spacing::Alone));
-        self.gt.get_or_insert_with(|| Punct::new('>', Spacing::Alone));
+        self.lt
+            .get_or_insert_with(|| Punct::new('<', Spacing::Alone));
+        self.gt
+            .get_or_insert_with(|| Punct::new('>', Spacing::Alone));
     }
 
     /// A copy with `rewrite` applied to every bound, type, default and predicate.
@@ -173,7 +179,10 @@ impl Generics {
 
     /// Every token run of the parameters and the where clause, for scans of what they name.
     pub(crate) fn runs(&self) -> impl Iterator<Item = &TokenStream> {
-        let params = self.params.iter().flat_map(|param| [&param.bounds, &param.default]);
+        let params = self
+            .params
+            .iter()
+            .flat_map(|param| [&param.bounds, &param.default]);
         let predicates = self
             .where_clause
             .iter()
@@ -188,15 +197,27 @@ impl Generics {
         if self.params.is_empty() {
             return tokens;
         }
-        let angle = |ch, given: &Option<Punct>| given.clone().unwrap_or_else(|| Punct::new(ch, Spacing::Alone));
+        let angle = |ch, given: &Option<Punct>| {
+            given
+                .clone()
+                .unwrap_or_else(|| Punct::new(ch, Spacing::Alone))
+        };
         angle('<', &self.lt).to_tokens(&mut tokens);
         let mut trailing_or_empty = true;
-        for param in self.params.iter().filter(|param| param.kind == ParamKind::Lifetime) {
+        for param in self
+            .params
+            .iter()
+            .filter(|param| param.kind == ParamKind::Lifetime)
+        {
             param.write(form, &mut tokens);
             param.comma.to_tokens(&mut tokens);
             trailing_or_empty = param.comma.is_some();
         }
-        for param in self.params.iter().filter(|param| param.kind != ParamKind::Lifetime) {
+        for param in self
+            .params
+            .iter()
+            .filter(|param| param.kind != ParamKind::Lifetime)
+        {
             if !trailing_or_empty {
                 Punct::new(',', Spacing::Alone).to_tokens(&mut tokens);
                 trailing_or_empty = true;
@@ -232,7 +253,10 @@ impl GenericParam {
         }
         let const_token = cursor.eat_keyword("const").cloned();
         let (kind, name) = if let Some(apostrophe) = cursor.eat_punct('\'') {
-            (ParamKind::Lifetime, vec![TokenTree::Punct(apostrophe.clone())])
+            (
+                ParamKind::Lifetime,
+                vec![TokenTree::Punct(apostrophe.clone())],
+            )
         } else if const_token.is_some() {
             (ParamKind::Const, Vec::new())
         } else {
@@ -276,12 +300,18 @@ impl GenericParam {
         self.const_token.to_tokens(tokens);
         self.name.to_tokens(tokens);
         if self.kind == ParamKind::Const || !self.bounds.is_empty() {
-            let colon = self.colon.clone().unwrap_or_else(|| Punct::new(':', Spacing::Alone));
+            let colon = self
+                .colon
+                .clone()
+                .unwrap_or_else(|| Punct::new(':', Spacing::Alone));
             colon.to_tokens(tokens);
             self.bounds.to_tokens(tokens);
         }
         if form == Form::Full && !self.default.is_empty() {
-            let eq = self.eq.clone().unwrap_or_else(|| punct('=', Spacing::Alone, Span::call_site()));
+            let eq = self
+                .eq
+                .clone()
+                .unwrap_or_else(|| punct('=', Spacing::Alone, Span::call_site()));
             eq.to_tokens(tokens);
             self.default.to_tokens(tokens);
         }
@@ -307,7 +337,9 @@ impl WhereClause {
 
     /// Whether the last predicate has a comma after it, or there is none.
     pub(crate) fn empty_or_trailing(&self) -> bool {
-        self.predicates.last().is_none_or(|(_, comma)| comma.is_some())
+        self.predicates
+            .last()
+            .is_none_or(|(_, comma)| comma.is_some())
     }
 
     /// The `where` keyword.

@@ -6,7 +6,9 @@ use super::error::Result;
 use super::generics::Generics;
 use super::item::Visibility;
 use super::quote::ToTokens;
-use super::tokens::{is_keyword, is_punct, Delimiter, Group, Ident, Punct, Span, TokenStream, TokenTree};
+use super::tokens::{
+    is_keyword, is_punct, Delimiter, Group, Ident, Punct, Span, TokenStream, TokenTree,
+};
 
 /// An impl block.
 pub(crate) struct ImplBlock {
@@ -29,7 +31,7 @@ pub(crate) struct ImplBlock {
 
 /// One item of an impl block.
 pub(crate) enum ImplItem {
-    Fn(ImplItemFn),
+    Fn(Box<ImplItemFn>),
     /// An associated const: its tokens and name.
     Const(TokenStream, Ident),
     /// An associated type: its tokens and name.
@@ -165,14 +167,18 @@ fn starts_impl_generics(tokens: &[TokenTree]) -> bool {
         || is_punct(tokens.get(1), '#')
         || is_keyword(tokens.get(1), "const")
         || (matches!(tokens.get(name_end - 1), Some(TokenTree::Ident(_)))
-            && [':', ',', '>', '='].iter().any(|ch| is_punct(after_name, *ch)))
+            && [':', ',', '>', '=']
+                .iter()
+                .any(|ch| is_punct(after_name, *ch)))
 }
 
 /// The trait path and `for` of a trait impl; nothing read for an inherent impl.
 fn read_trait(cursor: &mut Cursor<'_>) -> Option<(Vec<TokenTree>, Ident)> {
     let length = path_length(cursor.rest())?;
     let for_token = match cursor.peek_nth(length) {
-        Some(TokenTree::Ident(ident)) if is_keyword(cursor.peek_nth(length), "for") => ident.clone(),
+        Some(TokenTree::Ident(ident)) if is_keyword(cursor.peek_nth(length), "for") => {
+            ident.clone()
+        }
         _ => return None,
     };
     let path = cursor.advance(length).to_vec();
@@ -216,7 +222,10 @@ fn path_length(tokens: &[TokenTree]) -> Option<usize> {
 fn angle_length(tokens: &[TokenTree]) -> Option<usize> {
     let mut depth = AngleDepth::default();
     for index in 0..tokens.len() {
-        depth.step(index.checked_sub(1).map(|previous| &tokens[previous]), &tokens[index]);
+        depth.step(
+            index.checked_sub(1).map(|previous| &tokens[previous]),
+            &tokens[index],
+        );
         if depth.is_zero() {
             return Some(index + 1);
         }
@@ -230,9 +239,12 @@ fn is_segment(ident: &Ident) -> bool {
     !is_keyword_text(&text) || matches!(text.as_str(), "self" | "Self" | "super" | "crate")
 }
 
+/// A segment of a path: its identifier and the tokens between its angle brackets.
+pub(crate) type Segment<'a> = (&'a Ident, Option<&'a [TokenTree]>);
+
 /// The segments of a path type without a qualified self, each with the tokens of its angle
 /// bracketed arguments; `None` for any other type.
-pub(crate) fn path_segments(tokens: &[TokenTree]) -> Option<Vec<(&Ident, Option<&[TokenTree]>)>> {
+pub(crate) fn path_segments(tokens: &[TokenTree]) -> Option<Vec<Segment<'_>>> {
     if path_length(tokens)? != tokens.len() {
         return None;
     }
@@ -272,7 +284,8 @@ pub(crate) fn is_path_type(tokens: &[TokenTree]) -> bool {
     let Some(length) = path_length(tokens) else {
         return false;
     };
-    length == tokens.len() || (is_punct(tokens.get(length), '-') && is_punct(tokens.get(length + 1), '>'))
+    length == tokens.len()
+        || (is_punct(tokens.get(length), '-') && is_punct(tokens.get(length + 1), '>'))
 }
 
 /// `tokens` out of the groups without delimiters around all of them.
@@ -295,8 +308,13 @@ impl ImplItem {
         let defaultness = cursor.eat_keyword("default").cloned();
         let is_fn = {
             let mut ahead = *cursor;
-            while ["const", "async", "unsafe", "safe"].iter().any(|kw| ahead.eat_keyword(kw).is_some()) {}
-            if ahead.eat_keyword("extern").is_some() && matches!(ahead.peek(), Some(TokenTree::Literal(_))) {
+            while ["const", "async", "unsafe", "safe"]
+                .iter()
+                .any(|kw| ahead.eat_keyword(kw).is_some())
+            {}
+            if ahead.eat_keyword("extern").is_some()
+                && matches!(ahead.peek(), Some(TokenTree::Literal(_)))
+            {
                 ahead.next();
             }
             ahead.peek_keyword("fn")
@@ -308,14 +326,14 @@ impl ImplItem {
                     let mut body_cursor = Cursor::new(&body, brace.span_close());
                     let mut attrs = attrs;
                     attrs.extend(Attribute::read_inner(&mut body_cursor));
-                    return Self::Fn(ImplItemFn {
+                    return Self::Fn(Box::new(ImplItemFn {
                         attrs,
                         vis,
                         defaultness,
                         sig,
                         brace: brace.clone(),
                         stmts: body_cursor.rest().to_vec(),
-                    });
+                    }));
                 }
             }
         }
@@ -454,7 +472,10 @@ impl Signature {
         let mut params = inputs;
         if !self.variadic.is_empty() {
             if self.inputs.last().is_some_and(|(_, comma)| comma.is_none()) {
-                params.extend([TokenTree::Punct(Punct::new(',', super::tokens::Spacing::Alone))]);
+                params.extend([TokenTree::Punct(Punct::new(
+                    ',',
+                    super::tokens::Spacing::Alone,
+                ))]);
             }
             params.extend([self.variadic.clone()]);
         }
@@ -512,7 +533,9 @@ impl FnArg {
 
     /// Whether this is the `...` of a variadic function, named or not.
     fn is_variadic(&self) -> bool {
-        let dots = |tokens: &[TokenTree]| tokens.len() == 3 && tokens.iter().all(|token| is_punct(Some(token), '.'));
+        let dots = |tokens: &[TokenTree]| {
+            tokens.len() == 3 && tokens.iter().all(|token| is_punct(Some(token), '.'))
+        };
         dots(&self.tokens)
             || matches!(&self.tokens[..], [_, TokenTree::Punct(colon), rest @ ..] if colon.as_char() == ':' && dots(rest))
     }
@@ -551,7 +574,11 @@ impl Receiver {
     }
 
     /// The receiver as written, with `mutability` in place of its own.
-    pub(crate) fn with_mutability(&self, attrs: &[Attribute], mutability: Option<&Ident>) -> TokenStream {
+    pub(crate) fn with_mutability(
+        &self,
+        attrs: &[Attribute],
+        mutability: Option<&Ident>,
+    ) -> TokenStream {
         let mut tokens = TokenStream::new();
         for attr in attrs {
             attr.to_tokens(&mut tokens);

@@ -4,7 +4,9 @@ use super::attr::Attribute;
 use super::cursor::{flatten_none, split_commas, Cursor};
 use super::generics::Generics;
 use super::quote::ToTokens;
-use super::tokens::{is_keyword, is_punct, Delimiter, Group, Ident, Punct, Span, TokenStream, TokenTree};
+use super::tokens::{
+    ident_eq, is_keyword, is_punct, Delimiter, Group, Ident, Punct, Span, TokenStream, TokenTree,
+};
 
 /// A struct or an enum as the derive reads it.
 pub(crate) struct Item {
@@ -96,7 +98,10 @@ impl Item {
     pub(crate) fn fields(&self) -> Vec<&Field> {
         match &self.data {
             Data::Struct(fields) => fields.iter().collect(),
-            Data::Enum(_, variants) => variants.iter().flat_map(|variant| variant.fields.iter()).collect(),
+            Data::Enum(_, variants) => variants
+                .iter()
+                .flat_map(|variant| variant.fields.iter())
+                .collect(),
         }
     }
 }
@@ -210,7 +215,9 @@ fn expression_until_comma<'a>(cursor: &mut Cursor<'a>) -> &'a [TokenTree] {
                 '<' if index == 0 || is_punct(index.checked_sub(1).map(|i| &tokens[i]), ':') => {
                     depth += 1;
                 }
-                '>' if depth > 0 && !matches!(&tokens[index - 1], TokenTree::Punct(p) if matches!(p.as_char(), '-' | '=')) => {
+                '>' if depth > 0
+                    && !matches!(&tokens[index - 1], TokenTree::Punct(p) if matches!(p.as_char(), '-' | '=')) =>
+                {
                     depth -= 1;
                 }
                 _ => {}
@@ -259,7 +266,7 @@ impl Visibility {
     pub(crate) fn plain_pub(&self) -> Option<Span> {
         let mut tokens = self.0.clone().into_iter();
         match (tokens.next(), tokens.next()) {
-            (Some(TokenTree::Ident(ident)), None) if ident.to_string() == "pub" => Some(ident.span()),
+            (Some(TokenTree::Ident(ident)), None) if ident_eq(&ident, "pub") => Some(ident.span()),
             _ => None,
         }
     }

@@ -24,6 +24,9 @@ pub(crate) use self::impl_block::{
 };
 pub(crate) use self::item::{Data, Field, Fields, Item, Variant, Visibility};
 pub(crate) use self::quote::{punct, ToTokens};
+#[cfg(test)]
+pub(crate) use self::tokens::spaced;
 pub(crate) use self::tokens::{
-    from_compiler, into_compiler, is_keyword, is_punct, Delimiter, Group, Ident, Punct, Spacing, Span, TokenStream, TokenTree,
+    from_compiler, ident_eq, into_compiler, is_keyword, is_punct, Delimiter, Group, Ident, Punct,
+    Spacing, Span, TokenStream, TokenTree,
 };

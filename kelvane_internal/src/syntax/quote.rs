@@ -4,7 +4,9 @@
 //! `Span::call_site()`, or at the span given to `quote_spanned!`; an interpolated `#var`
 //! keeps the spans of its own tokens, the user's among them.
 
-use super::tokens::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use super::tokens::{
+    Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+};
 
 /// What can be written into output tokens.
 pub(crate) trait ToTokens {
@@ -101,7 +103,12 @@ pub(crate) fn push_punct(tokens: &mut TokenStream, text: &str, span: Span) {
 }
 
 /// Appends a group with `delimiter` around `inner` at `span`.
-pub(crate) fn push_group(tokens: &mut TokenStream, delimiter: Delimiter, inner: TokenStream, span: Span) {
+pub(crate) fn push_group(
+    tokens: &mut TokenStream,
+    delimiter: Delimiter,
+    inner: TokenStream,
+    span: Span,
+) {
     let mut group = Group::new(delimiter, inner);
     group.set_span(span);
     tokens.extend([TokenTree::Group(group)]);

@@ -37,9 +37,16 @@ pub(crate) fn into_compiler(tokens: TokenStream) -> proc_macro::TokenStream {
     tokens.into()
 }
 
+/// Whether `ident` is written `text`, a raw prefix included.
+// `proc_macro::Ident` has no comparison with a string, `proc_macro2::Ident` has.
+#[allow(clippy::cmp_owned)]
+pub(crate) fn ident_eq(ident: &Ident, text: &str) -> bool {
+    ident.to_string() == text
+}
+
 /// Whether `token` is the keyword `keyword`; a raw identifier is never a keyword.
 pub(crate) fn is_keyword(token: Option<&TokenTree>, keyword: &str) -> bool {
-    matches!(token, Some(TokenTree::Ident(ident)) if ident.to_string() == keyword)
+    matches!(token, Some(TokenTree::Ident(ident)) if ident_eq(ident, keyword))
 }
 
 /// Whether `ident` is the name `name`, written plain or raw, as the compiler compares names:
@@ -52,4 +59,26 @@ pub(crate) fn is_name(ident: &Ident, name: &str) -> bool {
 /// Whether `token` is the punctuation `ch`.
 pub(crate) fn is_punct(token: Option<&TokenTree>, ch: char) -> bool {
     matches!(token, Some(TokenTree::Punct(punct)) if punct.as_char() == ch)
+}
+
+/// `tokens` with one space between token trees, so that joint or alone spacing never decides
+/// a comparison in a test.
+#[cfg(test)]
+pub(crate) fn spaced(tokens: TokenStream) -> String {
+    let trees: Vec<String> = tokens
+        .into_iter()
+        .map(|token| match token {
+            TokenTree::Group(group) => {
+                let inner = spaced(group.stream());
+                match group.delimiter() {
+                    Delimiter::Parenthesis => format!("( {inner} )"),
+                    Delimiter::Brace => format!("{{ {inner} }}"),
+                    Delimiter::Bracket => format!("[ {inner} ]"),
+                    Delimiter::None => inner,
+                }
+            }
+            other => other.to_string(),
+        })
+        .collect();
+    trees.join(" ")
 }

@@ -17,7 +17,10 @@ impl CratePath {
             .eat_keyword("crate")
             .ok_or_else(|| input.error("expected `crate`"))?;
         if input.is_empty() || input.peek_punct(',') {
-            return Err(Error::new(name.span(), "expected `crate = <path>`, found `crate`"));
+            return Err(Error::new(
+                name.span(),
+                "expected `crate = <path>`, found `crate`",
+            ));
         }
         let eq = input.expect_punct('=')?;
         let value = input.until(|rest| is_punct(rest.first(), ','));
@@ -36,7 +39,11 @@ impl CratePath {
         };
         if self.0.is_some() {
             let last = value.last().map_or_else(|| eq.span(), TokenTree::span);
-            return Err(Error::between(name.span(), last, "duplicate `crate` argument"));
+            return Err(Error::between(
+                name.span(),
+                last,
+                "duplicate `crate` argument",
+            ));
         }
         self.0 = Some(path);
         Ok(())
@@ -114,4 +121,72 @@ fn is_mod_path(trees: &[TokenTree]) -> bool {
     let mut cursor = Cursor::new(trees, Span::call_site());
     let read = crate::syntax::read_mod_path(&mut cursor);
     read.is_ok() && cursor.is_empty()
+}
+
+#[cfg(test)]
+mod tests {
+    use super::CratePath;
+    use crate::syntax::{Cursor, Delimiter, Group, Span, TokenStream, TokenTree};
+
+    /// `tokens` read as one `crate = ...` argument: the path printed, or the error.
+    fn read(tokens: TokenStream) -> String {
+        let tokens: Vec<TokenTree> = tokens.into_iter().collect();
+        let mut cursor = Cursor::new(&tokens, Span::call_site());
+        let mut krate = CratePath::default();
+        let read = krate.parse_argument(&mut cursor).and_then(|()| {
+            if cursor.is_empty() {
+                Ok(())
+            } else {
+                Err(cursor.error("unexpected token"))
+            }
+        });
+        match read {
+            Ok(()) => krate.at(Span::call_site()).to_string(),
+            Err(err) => err.to_string(),
+        }
+    }
+
+    #[test]
+    fn paths_and_errors() {
+        let malformed =
+            "expected a path to the kelvane crate, such as `::kelvane` or `crate::reexport`";
+        let cases = [
+            ("crate = kv", "kv"),
+            (
+                "crate = ::mylib::__private::kelvane",
+                ":: mylib :: __private :: kelvane",
+            ),
+            ("crate = crate::reexport", "crate :: reexport"),
+            ("crate = self::r#kv", "self :: r#kv"),
+            ("crate = \"::a::b\"", ":: a :: b"),
+            ("crate = r\"::a::b\"", ":: a :: b"),
+            ("crate", "expected `crate = <path>`, found `crate`"),
+            ("crate =", "expected `crate = <path>`, found `crate =`"),
+            ("crate kv", "expected `=`"),
+            ("crate = 1", malformed),
+            ("crate = a::", malformed),
+            ("crate = a::<T>", malformed),
+            ("crate = a b", malformed),
+            ("crate = (a)", malformed),
+            ("crate = \"a b\"", malformed),
+            ("crate = \"\"", malformed),
+            ("crate = b\"a\"", malformed),
+            ("crate = fn", malformed),
+        ];
+        for (source, expected) in cases {
+            let tokens = source.parse().expect("test tokens lex");
+            assert_eq!(read(tokens), expected, "for `{source}`");
+        }
+    }
+
+    #[test]
+    fn path_from_a_macro_fragment() {
+        // `$path:path` and `$string:literal` arrive in groups without delimiters.
+        for value in ["::a::b", "\"::a::b\""] {
+            let mut input: TokenStream = "crate =".parse().expect("test tokens lex");
+            let group = Group::new(Delimiter::None, value.parse().expect("test tokens lex"));
+            input.extend([TokenTree::Group(group)]);
+            assert_eq!(read(input), ":: a :: b", "for {value} in a group");
+        }
+    }
 }

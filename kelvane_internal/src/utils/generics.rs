@@ -52,7 +52,9 @@ fn collect_declared_lifetimes(tokens: &TokenStream, found: &mut Vec<String>) {
     let mut index = 0;
     while index < tokens.len() {
         match &tokens[index] {
-            TokenTree::Ident(_) if is_keyword(tokens.get(index), "for") && is_punct(tokens.get(index + 1), '<') => {
+            TokenTree::Ident(_)
+                if is_keyword(tokens.get(index), "for") && is_punct(tokens.get(index + 1), '<') =>
+            {
                 let mut depth = 0_usize;
                 index += 1;
                 while let Some(token) = tokens.get(index) {
@@ -137,4 +139,127 @@ pub(crate) fn determine_visibility(vis: &Visibility) -> TokenStream {
         return vis.to_token_stream();
     };
     quote_spanned!(span=> pub(crate))
+}
+
+#[cfg(test)]
+mod tests {
+    use super::{determine_lifetime_name, determine_visibility, lifetime, outlives_predicate};
+    use crate::syntax::{spaced, Cursor, Item, Span, ToTokens, TokenStream, TokenTree, Visibility};
+
+    fn lex(source: &str) -> TokenStream {
+        source
+            .parse()
+            .unwrap_or_else(|err| panic!("`{source}` does not lex: {err}"))
+    }
+
+    /// The struct `source`, read as the derive reads it.
+    fn item(source: &str) -> Item {
+        let tokens: Vec<TokenTree> = lex(source).into_iter().collect();
+        Item::read(&tokens).unwrap_or_else(|| panic!("`{source}` is not a struct"))
+    }
+
+    #[test]
+    fn lifetime_name_avoids_every_declared_prefix() {
+        let cases = [
+            ("struct S;", "'pin"),
+            ("struct S<'a, T>;", "'pin"),
+            ("struct S<'pin, T>;", "'pin_"),
+            ("struct S<'pin, 'pin_>;", "'pin__"),
+            ("struct S<'pinned>;", "'pin_"),
+            ("struct S<'pin_x>;", "'pin__"),
+            ("struct S<'r#pin>;", "'pin_"),
+            ("struct S<F> where for<'pin> F: Fn(&'pin u8);", "'pin_"),
+            ("struct S<F: for<'pin> Fn(&'pin u8)>;", "'pin_"),
+            (
+                "struct S<F> where F: Into<for<'pin> fn(&'pin u8)>;",
+                "'pin_",
+            ),
+            ("struct S<T: 'static>;", "'pin"),
+            (
+                "struct S<'a: 'pin, T: 'pin_x> where &'pinned T: Copy;",
+                "'pin",
+            ),
+            ("struct S(for<'pin> fn(&'pin u8));", "'pin_"),
+            (
+                "struct S { f: Box<dyn for<'pin_> Fn(&'pin_ u8)> }",
+                "'pin__",
+            ),
+            ("struct S<'a>(&'a u8, &'static u8);", "'pin"),
+            ("struct S(m!(for<'pin> fn(&'pin u8)));", "'pin_"),
+            ("struct S { f: Vec<m![{ 'pin_x }]> }", "'pin__"),
+        ];
+        for (source, expected) in cases {
+            let item = item(source);
+            let mut name = String::from("'pin");
+            let fields = item.fields();
+            let field_types = fields.iter().map(|field| &field.ty);
+            determine_lifetime_name(&mut name, &item.generics, field_types);
+            assert_eq!(name, expected, "lifetime name for `{source}`");
+        }
+    }
+
+    #[test]
+    fn lifetime_goes_first_and_the_item_type_outlives_it() {
+        for (source, generics, predicate) in [
+            ("struct Foo;", "<'pin>", "Foo: 'pin"),
+            ("struct Foo<'a, T>;", "<'pin, 'a, T>", "Foo<'a, T>: 'pin"),
+            (
+                "struct Foo<#[cfg(x)] T: Clone = u8, const N: usize = 3,> where T: Copy;",
+                "<'pin, #[cfg(x)] T: Clone = u8, const N: usize = 3,> where T: Copy",
+                "Foo<T, N,>: 'pin",
+            ),
+            (
+                "struct Foo<'a, 'b: 'a, T: ?Sized + 'b, const N: usize>;",
+                "<'pin, 'a, 'b: 'a, T: ?Sized + 'b, const N: usize>",
+                "Foo<'a, 'b, T, N>: 'pin",
+            ),
+            (
+                "struct Foo where u8: Copy;",
+                "<'pin> where u8: Copy",
+                "Foo: 'pin",
+            ),
+        ] {
+            let Item {
+                ident,
+                generics: orig,
+                ..
+            } = item(source);
+            let mut projected = orig.clone();
+            let lifetime = lifetime("'pin");
+            projected.insert_lifetime(&lifetime);
+            let bound = outlives_predicate(&ident, &orig, &lifetime);
+            let mut written = projected.to_token_stream();
+            written.extend([projected.where_tokens()]);
+            assert_eq!(
+                spaced(written),
+                spaced(lex(generics)),
+                "generics for `{source}`"
+            );
+            assert_eq!(
+                spaced(bound),
+                spaced(lex(predicate)),
+                "predicate for `{source}`"
+            );
+        }
+    }
+
+    #[test]
+    fn only_plain_pub_is_narrowed() {
+        for (visibility, expected) in [
+            ("pub", "pub(crate)"),
+            ("pub(crate)", "pub(crate)"),
+            ("pub(self)", "pub(self)"),
+            ("pub(super)", "pub(super)"),
+            ("pub(in crate::m)", "pub(in crate::m)"),
+            ("", ""),
+        ] {
+            let tokens: Vec<TokenTree> = lex(visibility).into_iter().collect();
+            let vis = Visibility::read(&mut Cursor::new(&tokens, Span::call_site()));
+            assert_eq!(
+                determine_visibility(&vis).to_string(),
+                lex(expected).to_string(),
+                "visibility for `{visibility}`",
+            );
+        }
+    }
 }

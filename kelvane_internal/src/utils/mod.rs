@@ -48,3 +48,57 @@ pub(crate) fn extend_where_clause(
     }
     tokens
 }
+
+#[cfg(test)]
+mod tests {
+    use crate::syntax::{Attribute, AttributeSlice, Cursor, Span, ToTokens, TokenStream};
+
+    fn lex(source: &str) -> TokenStream {
+        source
+            .parse()
+            .unwrap_or_else(|err| panic!("test tokens `{source}` do not lex: {err}"))
+    }
+
+    #[test]
+    fn attribute_lookup() {
+        let cases = [
+            ("", "Ok(None)", None),
+            (
+                "#[doc = \"x\"] #[pin] #[inline]",
+                "Ok(Some(1))",
+                Some("#[pin]"),
+            ),
+            ("#[kelvane::pin] #[::pin] #[Pin]", "Ok(None)", None),
+            ("#[r#pin]", "Ok(Some(0))", Some("#[r#pin]")),
+            (
+                "#[pin = 1]",
+                "unexpected token in attribute",
+                Some("#[pin = 1]"),
+            ),
+            (
+                "#[pin(x)] #[pin]",
+                "unexpected token in attribute",
+                Some("#[pin(x)]"),
+            ),
+            (
+                "#[pin] #[pin(x)]",
+                "duplicate #[pin] attribute",
+                Some("#[pin]"),
+            ),
+        ];
+        for (source, position, found) in cases {
+            let tokens: Vec<_> = lex(source).into_iter().collect();
+            let attrs = Attribute::read_outer(&mut Cursor::new(&tokens, Span::call_site()));
+            let actual = match attrs.position_exact("pin") {
+                Ok(index) => format!("Ok({index:?})"),
+                Err(err) => err.to_string(),
+            };
+            assert_eq!(actual, position, "position_exact in `{source}`");
+            let found_attr = attrs
+                .find("pin")
+                .map(|attr| attr.to_token_stream().to_string());
+            let expected = found.map(|attr| lex(attr).to_string());
+            assert_eq!(found_attr, expected, "find in `{source}`");
+        }
+    }
+}

@@ -8,7 +8,8 @@
 //! declare a `self` of its own.
 
 use crate::syntax::{
-    is_keyword, is_punct, Delimiter, Generics, Group, Ident, Spacing, Span, TokenStream, TokenTree,
+    ident_eq, is_keyword, is_punct, Delimiter, Generics, Group, Ident, Spacing, Span, TokenStream,
+    TokenTree,
 };
 
 /// The identifier `__self` that takes the place of the receiver `self` at `span`.
@@ -22,7 +23,7 @@ pub(crate) fn receiver_ident(span: Span) -> Ident {
 /// Whether the identifier `name` occurs anywhere in `tokens`, groups included.
 pub(crate) fn contains_ident(tokens: &TokenStream, name: &str) -> bool {
     tokens.clone().into_iter().any(|token| match token {
-        TokenTree::Ident(ident) => ident.to_string() == name,
+        TokenTree::Ident(ident) => ident_eq(&ident, name),
         TokenTree::Group(group) => contains_ident(&group.stream(), name),
         TokenTree::Literal(_) | TokenTree::Punct(_) => false,
     })
@@ -82,7 +83,11 @@ impl ReplaceReceiver<'_> {
 
     /// The self type with every top-level token at `span`.
     fn self_ty(&self, span: Span) -> Vec<TokenTree> {
-        self.0.iter().cloned().map(|token| respanned(token, span)).collect()
+        self.0
+            .iter()
+            .cloned()
+            .map(|token| respanned(token, span))
+            .collect()
     }
 
     /// The self type in turbofish form at `span`: `Foo::<T>`.
@@ -95,8 +100,16 @@ impl ReplaceReceiver<'_> {
                 match punct.as_char() {
                     '<' => {
                         if depth == 0 && matches!(previous, Some(TokenTree::Ident(_))) {
-                            out.push(TokenTree::Punct(punct_at(':', Spacing::Joint, Span::call_site())));
-                            out.push(TokenTree::Punct(punct_at(':', Spacing::Alone, Span::call_site())));
+                            out.push(TokenTree::Punct(punct_at(
+                                ':',
+                                Spacing::Joint,
+                                Span::call_site(),
+                            )));
+                            out.push(TokenTree::Punct(punct_at(
+                                ':',
+                                Spacing::Alone,
+                                Span::call_site(),
+                            )));
                         }
                         depth += 1;
                     }
@@ -161,7 +174,12 @@ impl ReplaceReceiver<'_> {
         let pattern = until(&tokens[index..], |tokens, at| {
             is_lone_colon(tokens, at) || is_lone_eq(tokens, at) || is_punct(tokens.get(at), ';')
         });
-        self.run(&tokens[index..index + pattern], Context::Pattern, End::Group, out);
+        self.run(
+            &tokens[index..index + pattern],
+            Context::Pattern,
+            End::Group,
+            out,
+        );
         index += pattern;
         if is_lone_colon(tokens, index) {
             out.push(tokens[index].clone());
@@ -185,7 +203,13 @@ impl ReplaceReceiver<'_> {
     }
 
     /// Rewrites the tokens of one context until `end`; returns how many tokens it read.
-    fn run(&self, tokens: &[TokenTree], context: Context, end: End, out: &mut Vec<TokenTree>) -> usize {
+    fn run(
+        &self,
+        tokens: &[TokenTree],
+        context: Context,
+        end: End,
+        out: &mut Vec<TokenTree>,
+    ) -> usize {
         let mut index = 0;
         let mut operand = false;
         while index < tokens.len() {
@@ -201,7 +225,8 @@ impl ReplaceReceiver<'_> {
                         index += self.run(&tokens[index..], Context::Expr, End::Group, out);
                         continue;
                     }
-                    '#' if matches!(rest.get(1), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Bracket) => {
+                    '#' if matches!(rest.get(1), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Bracket) =>
+                    {
                         out.extend(rest[..2].iter().cloned());
                         index += 2;
                         continue;
@@ -212,10 +237,17 @@ impl ReplaceReceiver<'_> {
                         operand = true;
                         continue;
                     }
-                    '<' if context != Context::Type && (!operand || after_path_sep(tokens, index)) => {
+                    '<' if context != Context::Type
+                        && (!operand || after_path_sep(tokens, index)) =>
+                    {
                         let length = angle_length(rest);
                         out.push(token.clone());
-                        self.run(&rest[1..length.saturating_sub(1)], Context::Type, End::Group, out);
+                        self.run(
+                            &rest[1..length.saturating_sub(1)],
+                            Context::Type,
+                            End::Group,
+                            out,
+                        );
                         if length > 1 {
                             out.push(rest[length - 1].clone());
                         }
@@ -252,8 +284,16 @@ impl ReplaceReceiver<'_> {
                 TokenTree::Ident(ident) => {
                     if let Some(read) = self.ident(ident, tokens, index, context, end, out) {
                         index += read;
-                        operand = !is_keyword_ident(ident) || matches!(ident.to_string().as_str(), "Self" | "self" | "super" | "crate" | "true" | "false");
-                        if read > 1 && context == Context::Expr && self.ends_after_block(&tokens[index..], end) && matches!(tokens.get(index - 1), Some(TokenTree::Group(_))) {
+                        operand = !is_keyword_ident(ident)
+                            || matches!(
+                                ident.to_string().as_str(),
+                                "Self" | "self" | "super" | "crate" | "true" | "false"
+                            );
+                        if read > 1
+                            && context == Context::Expr
+                            && self.ends_after_block(&tokens[index..], end)
+                            && matches!(tokens.get(index - 1), Some(TokenTree::Group(_)))
+                        {
                             return index;
                         }
                         continue;
@@ -278,7 +318,14 @@ impl ReplaceReceiver<'_> {
     }
 
     /// Rewrites the group `group` in `context`; returns whether it was a block.
-    fn group(&self, group: &Group, context: Context, after_operand: bool, end: End, out: &mut Vec<TokenTree>) -> bool {
+    fn group(
+        &self,
+        group: &Group,
+        context: Context,
+        after_operand: bool,
+        end: End,
+        out: &mut Vec<TokenTree>,
+    ) -> bool {
         let inner: Vec<TokenTree> = group.stream().into_iter().collect();
         let mut rewritten = Vec::new();
         let is_block = match group.delimiter() {
@@ -342,7 +389,10 @@ impl ReplaceReceiver<'_> {
                         let next = rest.get(after);
                         let names_struct = match next {
                             Some(TokenTree::Group(group)) => match context {
-                                Context::Pattern => matches!(group.delimiter(), Delimiter::Brace | Delimiter::Parenthesis),
+                                Context::Pattern => matches!(
+                                    group.delimiter(),
+                                    Delimiter::Brace | Delimiter::Parenthesis
+                                ),
                                 _ => group.delimiter() == Delimiter::Brace && end != End::Condition,
                             },
                             _ => false,
@@ -434,11 +484,21 @@ impl ReplaceReceiver<'_> {
             let pattern = until(&tokens[index..], |tokens, at| {
                 is_fat_arrow(tokens, at) || is_keyword(tokens.get(at), "if")
             });
-            self.run(&tokens[index..index + pattern], Context::Pattern, End::Group, out);
+            self.run(
+                &tokens[index..index + pattern],
+                Context::Pattern,
+                End::Group,
+                out,
+            );
             index += pattern;
             if is_keyword(tokens.get(index), "if") {
                 let guard = until(&tokens[index..], is_fat_arrow);
-                self.run(&tokens[index..index + guard], Context::Expr, End::Group, out);
+                self.run(
+                    &tokens[index..index + guard],
+                    Context::Expr,
+                    End::Group,
+                    out,
+                );
                 index += guard;
             }
             if index + 1 < tokens.len() {
@@ -466,7 +526,11 @@ impl ReplaceReceiver<'_> {
             let mut start = 0;
             for (at, token) in params.iter().enumerate() {
                 if is_punct(Some(token), ',') || at + 1 == params.len() {
-                    let stop = if is_punct(Some(token), ',') { at } else { at + 1 };
+                    let stop = if is_punct(Some(token), ',') {
+                        at
+                    } else {
+                        at + 1
+                    };
                     self.closure_param(&params[start..stop], out);
                     if stop == at {
                         out.push(token.clone());
@@ -483,9 +547,10 @@ impl ReplaceReceiver<'_> {
         if is_punct(tokens.get(index), '-') && is_punct(tokens.get(index + 1), '>') {
             out.extend(tokens[index..index + 2].iter().cloned());
             index += 2;
-            let ty = until(&tokens[index..], |tokens, at| {
-                matches!(tokens.get(at), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace)
-            });
+            let ty = until(
+                &tokens[index..],
+                |tokens, at| matches!(tokens.get(at), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace),
+            );
             self.run(&tokens[index..index + ty], Context::Type, End::Group, out);
             index += ty;
         }
@@ -522,14 +587,14 @@ impl ReplaceReceiver<'_> {
         for (index, token) in input.iter().enumerate() {
             let path_follows = starts_path_sep(&input[index + 1..]);
             match token {
-                TokenTree::Ident(ident) if ident.to_string() == "Self" => {
+                TokenTree::Ident(ident) if ident_eq(ident, "Self") => {
                     if path_follows {
                         out.extend(self.self_ty_qualified(ident.span()));
                     } else {
                         out.extend(self.self_ty(ident.span()));
                     }
                 }
-                TokenTree::Ident(ident) if !path_follows && ident.to_string() == "self" => {
+                TokenTree::Ident(ident) if !path_follows && ident_eq(ident, "self") => {
                     out.push(TokenTree::Ident(receiver_ident(ident.span())));
                 }
                 TokenTree::Group(group) => {
@@ -592,7 +657,11 @@ fn until(tokens: &[TokenTree], mut stop: impl FnMut(&[TokenTree], usize) -> bool
         if let TokenTree::Punct(punct) = &tokens[at] {
             match punct.as_char() {
                 '<' if angle_opens(tokens, at) => depth += 1,
-                '>' if depth > 0 && !is_arrow(at.checked_sub(1).map(|previous| &tokens[previous])) => depth -= 1,
+                '>' if depth > 0
+                    && !is_arrow(at.checked_sub(1).map(|previous| &tokens[previous])) =>
+                {
+                    depth -= 1
+                }
                 _ => {}
             }
         }
@@ -606,7 +675,9 @@ fn angle_opens(tokens: &[TokenTree], at: usize) -> bool {
     match previous {
         None => true,
         Some(TokenTree::Punct(punct)) => punct.as_char() != ')' && !is_punct(previous, '?'),
-        Some(TokenTree::Ident(_)) => after_path_sep(tokens, at) || matches!(previous, Some(TokenTree::Ident(_))),
+        Some(TokenTree::Ident(_)) => {
+            after_path_sep(tokens, at) || matches!(previous, Some(TokenTree::Ident(_)))
+        }
         Some(TokenTree::Literal(_) | TokenTree::Group(_)) => false,
     }
 }
@@ -638,7 +709,9 @@ fn path_end(tokens: &[TokenTree]) -> usize {
         at += 2;
         match tokens.get(at) {
             Some(TokenTree::Ident(_)) => at += 1,
-            Some(TokenTree::Punct(punct)) if punct.as_char() == '<' => at += angle_length(&tokens[at..]),
+            Some(TokenTree::Punct(punct)) if punct.as_char() == '<' => {
+                at += angle_length(&tokens[at..])
+            }
             _ => break,
         }
     }
@@ -658,7 +731,15 @@ fn type_length(tokens: &[TokenTree]) -> usize {
                 _ if depth > 0 => {}
                 _ => break,
             },
-            TokenTree::Ident(ident) if depth == 0 && at > 0 && !matches!(&tokens[at - 1], TokenTree::Punct(_)) && !matches!(ident.to_string().as_str(), "mut" | "const") && !matches!(&tokens[at - 1], TokenTree::Ident(previous) if matches!(previous.to_string().as_str(), "mut" | "const" | "dyn" | "impl")) => break,
+            TokenTree::Ident(ident)
+                if depth == 0
+                    && at > 0
+                    && !matches!(&tokens[at - 1], TokenTree::Punct(_))
+                    && !matches!(ident.to_string().as_str(), "mut" | "const")
+                    && !matches!(&tokens[at - 1], TokenTree::Ident(previous) if matches!(previous.to_string().as_str(), "mut" | "const" | "dyn" | "impl")) =>
+            {
+                break
+            }
             TokenTree::Group(group) if depth == 0 && group.delimiter() == Delimiter::Brace => break,
             _ => {}
         }
@@ -687,31 +768,49 @@ fn attributes_length(tokens: &[TokenTree]) -> usize {
 /// when they start a statement or an expression.
 fn item_length(tokens: &[TokenTree]) -> Option<usize> {
     let vis = match tokens {
-        [first, TokenTree::Group(group), ..] if is_keyword(Some(first), "pub") && group.delimiter() == Delimiter::Parenthesis => 2,
+        [first, TokenTree::Group(group), ..]
+            if is_keyword(Some(first), "pub") && group.delimiter() == Delimiter::Parenthesis =>
+        {
+            2
+        }
         [first, ..] if is_keyword(Some(first), "pub") => 1,
         _ => 0,
     };
     let rest = &tokens[vis..];
-    let keyword = |at: usize, words: &[&str]| words.iter().any(|word| is_keyword(rest.get(at), word));
-    let to_semicolon = || rest.iter().position(|token| is_punct(Some(token), ';')).map(|at| at + 1);
+    let keyword =
+        |at: usize, words: &[&str]| words.iter().any(|word| is_keyword(rest.get(at), word));
+    let to_semicolon = || {
+        rest.iter()
+            .position(|token| is_punct(Some(token), ';'))
+            .map(|at| at + 1)
+    };
     if is_macro_call(rest) {
         return None;
     }
-    if keyword(0, &["macro_rules"]) || (matches!(rest, [TokenTree::Ident(_), TokenTree::Punct(bang), TokenTree::Ident(_), TokenTree::Group(_), ..] if bang.as_char() == '!')) {
+    if keyword(0, &["macro_rules"])
+        || (matches!(rest, [TokenTree::Ident(_), TokenTree::Punct(bang), TokenTree::Ident(_), TokenTree::Group(_), ..] if bang.as_char() == '!'))
+    {
         let semicolon = usize::from(is_punct(rest.get(4), ';'));
         return Some(vis + 4 + semicolon);
     }
-    let length = if keyword(0, &["static"]) && !(is_punct(rest.get(1), '|') || keyword(1, &["move", "async"])) {
-        to_semicolon()
-    } else if keyword(0, &["use", "type"]) || (keyword(0, &["extern"]) && keyword(1, &["crate"])) {
+    let is_static_item =
+        keyword(0, &["static"]) && !(is_punct(rest.get(1), '|') || keyword(1, &["move", "async"]));
+    let length = if is_static_item
+        || keyword(0, &["use", "type"])
+        || (keyword(0, &["extern"]) && keyword(1, &["crate"]))
+    {
         to_semicolon()
     } else if keyword(0, &["const"]) && !keyword(1, &["fn", "unsafe", "async", "extern"]) {
         if matches!(rest.get(1), Some(TokenTree::Group(_))) {
             return None;
         }
         to_semicolon()
-    } else if keyword(0, &["fn", "struct", "enum", "trait", "impl", "mod", "extern", "const", "macro"])
-        || (keyword(0, &["unsafe"]) && keyword(1, &["fn", "impl", "trait", "extern"]))
+    } else if keyword(
+        0,
+        &[
+            "fn", "struct", "enum", "trait", "impl", "mod", "extern", "const", "macro",
+        ],
+    ) || (keyword(0, &["unsafe"]) && keyword(1, &["fn", "impl", "trait", "extern"]))
         || (keyword(0, &["async"]) && keyword(1, &["fn", "unsafe"]))
         || (keyword(0, &["union", "auto"]) && matches!(rest.get(1), Some(TokenTree::Ident(_))))
     {
@@ -732,7 +831,8 @@ fn is_lone_colon(tokens: &[TokenTree], at: usize) -> bool {
 }
 
 fn after_colon(tokens: &[TokenTree], at: usize) -> bool {
-    at >= 1 && matches!(&tokens[at - 1], TokenTree::Punct(punct) if punct.as_char() == ':' && punct.spacing() == Spacing::Joint)
+    at >= 1
+        && matches!(&tokens[at - 1], TokenTree::Punct(punct) if punct.as_char() == ':' && punct.spacing() == Spacing::Joint)
 }
 
 /// Whether the token at `at` is a lone `=`, not part of `==`, `=>`, `<=` and the like.
@@ -740,10 +840,12 @@ fn is_lone_eq(tokens: &[TokenTree], at: usize) -> bool {
     let Some(TokenTree::Punct(eq)) = tokens.get(at) else {
         return false;
     };
-    let joined_before = at >= 1 && matches!(&tokens[at - 1], TokenTree::Punct(punct) if punct.spacing() == Spacing::Joint);
+    let joined_before = at >= 1
+        && matches!(&tokens[at - 1], TokenTree::Punct(punct) if punct.spacing() == Spacing::Joint);
     eq.as_char() == '='
         && !joined_before
-        && !(eq.spacing() == Spacing::Joint && matches!(tokens.get(at + 1), Some(TokenTree::Punct(next)) if matches!(next.as_char(), '=' | '>')))
+        && !(eq.spacing() == Spacing::Joint
+            && matches!(tokens.get(at + 1), Some(TokenTree::Punct(next)) if matches!(next.as_char(), '=' | '>')))
 }
 
 /// Whether the tokens at `at` are `=>`.
@@ -765,6 +867,259 @@ fn tokens_are_array(tokens: &[TokenTree], at: usize) -> bool {
 
 /// Whether the next arm of a `match` follows: a `=>` comes before any `,`.
 fn next_arm_follows(tokens: &[TokenTree]) -> bool {
-    let stop = until(tokens, |tokens, at| is_punct(tokens.get(at), ',') || is_fat_arrow(tokens, at));
+    let stop = until(tokens, |tokens, at| {
+        is_punct(tokens.get(at), ',') || is_fat_arrow(tokens, at)
+    });
     !tokens.is_empty() && is_fat_arrow(tokens, stop)
+}
+
+#[cfg(test)]
+mod tests {
+    use super::ReplaceReceiver;
+    use crate::syntax::{spaced as normalize, Cursor, Generics, Span, TokenStream, TokenTree};
+
+    fn lex(source: &str) -> TokenStream {
+        source
+            .parse()
+            .unwrap_or_else(|err| panic!("`{source}` does not lex: {err}"))
+    }
+
+    fn trees(source: &str) -> Vec<TokenTree> {
+        lex(source).into_iter().collect()
+    }
+
+    /// Asserts the rewrite of each block body `(input, expected)` with the self type `self_ty`.
+    fn check_blocks_of(self_ty: &str, cases: &[(&str, &str)]) {
+        let self_ty = trees(self_ty);
+        for (input, expected) in cases {
+            let output = ReplaceReceiver(&self_ty).replaced_block(&trees(input));
+            assert_eq!(
+                normalize(output),
+                normalize(lex(expected)),
+                "rewriting `{input}`"
+            );
+        }
+    }
+
+    /// Asserts the rewrite of each block body `(input, expected)` with the self type `Foo<T>`.
+    fn check_blocks(cases: &[(&str, &str)]) {
+        check_blocks_of("Foo<T>", cases);
+    }
+
+    #[test]
+    fn self_in_paths_takes_the_form_its_position_needs() {
+        check_blocks(&[
+            ("Self { a: 1 };", "Foo::<T> { a: 1 };"),
+            ("let Self(a) = v;", "let Foo::<T>(a) = v;"),
+            ("let Self::V { .. } = v;", "let Foo::<T>::V { .. } = v;"),
+            ("let Self::V(x) = v;", "let Foo::<T>::V(x) = v;"),
+            ("let x = Self;", "let x = Foo::<T>;"),
+            ("Self(a);", "Foo::<T>(a);"),
+            (
+                "let x: Self = Self::new();",
+                "let x: Foo<T> = <Foo<T>>::new();",
+            ),
+            ("Self::V(x);", "<Foo<T>>::V(x);"),
+            ("Self::X::Y;", "<Foo<T>>::X::Y;"),
+            ("match v { Self::A => {} }", "match v { <Foo<T>>::A => {} }"),
+            ("Self::f::<Self>();", "<Foo<T>>::f::<Foo<T>>();"),
+            ("[0; Self::LEN];", "[0; <Foo<T>>::LEN];"),
+            ("<Self as Tr>::f();", "<Foo<T> as Tr>::f();"),
+            ("let _: <Self as Tr>::X;", "let _: <Foo<T> as Tr>::X;"),
+            ("let _: Self::Item;", "let _: <Foo<T>>::Item;"),
+            ("let _: Vec<Self>;", "let _: Vec<Foo<T>>;"),
+            (
+                "let _: &mut [Self; Self::N];",
+                "let _: &mut [Foo<T>; <Foo<T>>::N];",
+            ),
+            (
+                "let _: Box<dyn Fn(Self) -> Self>;",
+                "let _: Box<dyn Fn(Foo<T>) -> Foo<T>>;",
+            ),
+            ("let _: Vec<Self::Item>;", "let _: Vec<<Foo<T>>::Item>;"),
+            // A leading `::` or generic arguments on `Self` mean some other path.
+            ("::Self::X;", "::Self::X;"),
+            ("Self::<U>::X;", "Self::<U>::X;"),
+            ("let _: ::Self::X;", "let _: ::Self::X;"),
+            ("let _: Self<U>::X;", "let _: Self<U>::X;"),
+        ]);
+    }
+
+    #[test]
+    fn struct_paths_take_the_self_type_in_turbofish_form() {
+        for (self_ty, path, expected) in [
+            ("Foo<T>", "Self", "Foo::<T>"),
+            ("Foo<T>", "Self::V::W", "Foo::<T>::V::W"),
+            ("Foo", "Self::V", "Foo::V"),
+            (
+                "crate::m::Foo<'a, T, N>",
+                "Self::V",
+                "crate::m::Foo::<'a, T, N>::V",
+            ),
+            ("::m::Foo<T>", "Self", "::m::Foo::<T>"),
+            ("Foo<T>", "::Self", "::Self"),
+            ("Foo<T>", "Self::<U>::V", "Self::<U>::V"),
+            ("Foo<T>", "Other::V", "Other::V"),
+        ] {
+            let input = format!("let _ = {path} {{}};");
+            let expected = format!("let _ = {expected} {{}};");
+            check_blocks_of(self_ty, &[(&input, &expected)]);
+        }
+        check_blocks_of(
+            "Foo",
+            &[("Self { a }; Self::new();", "Foo { a }; <Foo>::new();")],
+        );
+    }
+
+    #[test]
+    fn receiver_becomes_double_underscore_self() {
+        check_blocks(&[
+            ("self.x;", "__self.x;"),
+            ("self.f();", "__self.f();"),
+            ("let s = self;", "let s = __self;"),
+            ("let c = || self.x;", "let c = || __self.x;"),
+            ("Self::method(&self);", "<Foo<T>>::method(&__self);"),
+            (
+                "let Self { a, .. } = &*self;",
+                "let Foo::<T> { a, .. } = &*__self;",
+            ),
+            ("self::other();", "self::other();"),
+            ("let _: self::Bar;", "let _: self::Bar;"),
+        ]);
+    }
+
+    #[test]
+    fn nested_items_keep_their_self() {
+        let untouched = [
+            "fn inner(&self) -> Self { self.x }",
+            "impl Tr for Bar { fn f(self) -> Self { Self::new(self) } }",
+            "struct Inner(Box<Self>);",
+            "mod m { const C: Self = Self; }",
+            "my_macro! name { self Self }",
+        ];
+        let cases: Vec<(&str, &str)> = untouched.iter().map(|item| (*item, *item)).collect();
+        check_blocks(&cases);
+        check_blocks(&[(
+            "fn inner(&self) { self.x } self.x;",
+            "fn inner(&self) { self.x } __self.x;",
+        )]);
+    }
+
+    #[test]
+    fn macro_tokens_are_rewritten_unless_they_contain_fn() {
+        check_blocks(&[
+            ("println!(\"{}\", self.x);", "println!(\"{}\", __self.x);"),
+            ("m!(Self::new());", "m!(<Foo<T>>::new());"),
+            ("m!(Self);", "m!(Foo<T>);"),
+            ("m!(Self: Sized);", "m!(Foo<T>: Sized);"),
+            ("m!(Self : : X);", "m!(Foo<T> : : X);"),
+            ("m!([Self::X, (self)]);", "m!([<Foo<T>>::X, (__self)]);"),
+            ("m!(self::f(), self);", "m!(self::f(), __self);"),
+            ("m!(\"fn\", self);", "m!(\"fn\", __self);"),
+            ("let _: m!(Self);", "let _: m!(Foo<T>);"),
+            ("let m!(Self) = v;", "let m!(Foo<T>) = v;"),
+            ("m!(fn f() {} self Self);", "m!(fn f() {} self Self);"),
+            ("m!({ [fn] } self);", "m!({ [fn] } self);"),
+            (
+                "macro_rules! m { () => { self.x } }",
+                "macro_rules! m { () => { __self.x } }",
+            ),
+            (
+                "macro_rules! m { () => { fn f() {} self.x } }",
+                "macro_rules! m { () => { fn f() {} self.x } }",
+            ),
+        ]);
+    }
+
+    #[test]
+    fn macro_tokens_without_receiver_are_kept_exactly() {
+        let self_ty = trees("Foo<T>");
+        for source in [
+            "m!(a::b + <c>::d [e; 2] {f} 'x' \"s\")",
+            "m![{ fn f() {} } self Self]",
+        ] {
+            let output = ReplaceReceiver(&self_ty).replaced_block(&trees(source));
+            assert_eq!(
+                output.to_string(),
+                lex(source).to_string(),
+                "rewriting `{source}`"
+            );
+        }
+        for (source, changed) in [
+            ("a::b [{c}]", false),
+            ("a [{self}]", true),
+            ("[Self]", true),
+        ] {
+            let output = ReplaceReceiver(&self_ty).macro_tokens(&lex(source));
+            assert_eq!(
+                output.to_string() != lex(source).to_string(),
+                changed,
+                "rewriting `{source}`",
+            );
+        }
+    }
+
+    /// The generics of `source`, an item header such as `struct Foo<T> where T: Copy`.
+    fn generics(source: &str) -> Generics {
+        let tokens = trees(source);
+        let mut cursor = Cursor::new(&tokens[2..], Span::call_site());
+        let mut generics = Generics::read(&mut cursor);
+        generics.read_where(&mut cursor);
+        generics
+    }
+
+    /// `generics` written as declared, where clause included.
+    fn written(generics: &Generics) -> TokenStream {
+        let mut tokens: TokenStream = crate::syntax::ToTokens::to_token_stream(generics);
+        tokens.extend([generics.where_tokens()]);
+        tokens
+    }
+
+    #[test]
+    fn generics_and_field_types_are_rewritten() {
+        let self_ty = trees("Foo<T>");
+        let replace = ReplaceReceiver(&self_ty);
+        for (input, expected) in [
+            (
+                "struct Foo<T: PartialEq<Self>> where Self: Sized",
+                "<T: PartialEq<Foo<T>>> where Foo<T>: Sized",
+            ),
+            (
+                "fn __drop_inner<T: Tr<Self>, const N: usize = { Self::N }> where Self: Sized,",
+                "<T: Tr<Foo<T>>, const N: usize = { <Foo<T>>::N }> where Foo<T>: Sized,",
+            ),
+        ] {
+            let output = written(&replace.replaced_generics(&generics(input)));
+            assert_eq!(
+                normalize(output),
+                normalize(lex(expected)),
+                "rewriting `{input}`"
+            );
+        }
+        for (input, expected) in [
+            ("Option<Box<Self>>", "Option<Box<Foo<T>>>"),
+            ("[u8; Self::LEN]", "[u8; <Foo<T>>::LEN]"),
+            ("m!(Self)", "m!(Foo<T>)"),
+            ("<Self as Tr>::X", "<Foo<T> as Tr>::X"),
+            ("Box<Self>", "Box<Foo<T>>"),
+            ("Pin<&mut Self>", "Pin<&mut Foo<T>>"),
+            ("-> Self", "-> Foo<T>"),
+            (
+                "[Self; { Self::LEN + m!(Self) }]",
+                "[Foo<T>; { <Foo<T>>::LEN + m!(Foo<T>) }]",
+            ),
+            ("fn(Self) -> Self", "fn(Foo<T>) -> Foo<T>"),
+            ("m!(fn() -> Self)", "m!(fn() -> Self)"),
+            ("Self::Assoc", "<Foo<T>>::Assoc"),
+            ("Self<U>::X", "Self<U>::X"),
+        ] {
+            let output = replace.replaced_type(&lex(input));
+            assert_eq!(
+                normalize(output),
+                normalize(lex(expected)),
+                "rewriting `{input}`"
+            );
+        }
+        check_blocks_of("Foo", &[("Self::D as isize;", "<Foo>::D as isize;")]);
+    }
 }

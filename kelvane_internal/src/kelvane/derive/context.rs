@@ -1,7 +1,10 @@
 //! The context of one derive call: the item's parts and what every projection of it shares.
 
 use super::super::args::{parse_args, same, Args, ProjReplace, UnpinMode};
-use crate::syntax::{Attribute, Error, Generics, Ident, Result, Span, TokenStream, TokenTree, Visibility, WhereClause};
+use crate::syntax::{
+    Attribute, Error, Generics, Ident, Result, Span, TokenStream, TokenTree, Visibility,
+    WhereClause,
+};
 use crate::utils::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
     CratePath, ReplaceReceiver,

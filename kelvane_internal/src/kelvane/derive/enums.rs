@@ -118,10 +118,7 @@ fn validate_enum(brace: &Group, variants: &[Variant]) -> Result<()> {
 }
 
 /// Visits the fields of every variant and collects its projection variants and arms.
-fn visit_variants<'a>(
-    cx: &mut Context<'a>,
-    variants: &'a [Variant],
-) -> Result<VariantProjections> {
+fn visit_variants<'a>(cx: &mut Context<'a>, variants: &'a [Variant]) -> Result<VariantProjections> {
     let mut projections = VariantProjections::default();
     for variant in variants {
         let ident = &variant.ident;

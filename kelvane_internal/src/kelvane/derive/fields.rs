@@ -2,8 +2,8 @@
 
 use super::context::Context;
 use crate::syntax::{
-    AttributeSlice, Attribute, Delimiter, Error, Field, Fields, Group, Ident, MetaKind, Result,
-    Span, TokenStream, TokenTree,
+    ident_eq, Attribute, AttributeSlice, Delimiter, Error, Field, Fields, Group, Ident, MetaKind,
+    Result, Span, TokenStream, TokenTree,
 };
 use crate::utils::local;
 
@@ -104,7 +104,7 @@ fn reject_crate_on_pin(attrs: &[Attribute]) -> Result<()> {
         return Ok(());
     };
     let first = list.stream().into_iter().next();
-    if matches!(first, Some(TokenTree::Ident(ident)) if ident.to_string() == "crate") {
+    if matches!(first, Some(TokenTree::Ident(ident)) if ident_eq(&ident, "crate")) {
         return Err(Error::new_spanned(
             &list.stream(),
             "`crate` argument may only be used in #[kelvane(...)], not in #[pin]",
@@ -144,7 +144,8 @@ pub(super) fn proj_own_body(
     let guard = local("__guard");
     let mut guards = TokenStream::new();
     for binding in pinned_bindings.iter().rev() {
-        guards.extend(quote!(let #guard = #krate::__private::UnsafeDropInPlaceGuard::new(#binding);));
+        guards
+            .extend(quote!(let #guard = #krate::__private::UnsafeDropInPlaceGuard::new(#binding);));
     }
     quote! {
         let #result = #target #fields;

@@ -14,7 +14,11 @@ pub(super) fn ensure_no_unsafe_fields(item: &Item) -> Result<()> {
         Data::Struct(_) => "structs",
         Data::Enum(..) => "enums",
     };
-    match item.fields().into_iter().find_map(|field| field.unsafety.as_ref()) {
+    match item
+        .fields()
+        .into_iter()
+        .find_map(|field| field.unsafety.as_ref())
+    {
         Some(marker) => Err(Error::new(
             marker.span(),
             format!("#[kelvane] attribute may not be used on {kind} with `unsafe` fields"),
