@@ -9,6 +9,7 @@ use syn::parse::ParseStream;
 use syn::punctuated::Punctuated;
 use syn::{parse_quote, Attribute, Fields, File, ImplItem, Item, Meta, Safety, Token};
 
+use super::differential::compare;
 use super::generate::{Case, Verdict};
 
 /// What a macro call emitted, judged by its items.
@@ -22,6 +23,7 @@ pub(super) enum Outcome {
 
 /// Runs `case` through the macros and checks every property; the message says which one failed.
 pub(super) fn check(case: &Case, verdict: Verdict) -> Result<Outcome, String> {
+    compare(case)?;
     match case {
         Case::Attribute { args, item } => {
             let args = tokens(args);
@@ -72,7 +74,7 @@ fn derive(input: &TokenStream, verdict: Verdict) -> Result<Outcome, String> {
 
 /// What the compiler hands the derive: the item with its `#[cfg]` and `#[cfg_attr]` evaluated
 /// (for the predicates `all()` and `any()`) and without the `#[derive(...)]` it consumed.
-fn derive_input(item: &Item) -> TokenStream {
+pub(super) fn derive_input(item: &Item) -> TokenStream {
     let mut item = item.clone();
     match &mut item {
         Item::Struct(item) => {
@@ -139,7 +141,7 @@ fn is_on(predicate: &Meta) -> bool {
 }
 
 /// The tokens of generated source text; the generator only writes balanced text.
-fn tokens(text: &str) -> TokenStream {
+pub(super) fn tokens(text: &str) -> TokenStream {
     let tokens = text
         .parse()
         .unwrap_or_else(|err| panic!("generator invariant: unbalanced source {text:?}: {err}"));

@@ -255,6 +255,7 @@ const TYPE_BOUNDS: &[&str] = &[
     ": 'a",
     ": Tr<Self> + Send",
     ": Into<[u8; N]>",
+    ": Fn(u8) -> Vec<u8>",
     ": __open_none Clone __close_none + __open_none Tr<Self> __close_none",
 ];
 const TYPE_DEFAULTS: &[&str] = &[
@@ -278,6 +279,7 @@ const PREDICATES: &[&str] = &[
     "u8: Into<Self>",
     "[(); N]: Sized",
     "<T as Iterator>::Item: for<'b> Tr<&'b Self>",
+    "T: Fn() -> Result<u8, Self>",
 ];
 
 const FIELD_NAMES: &[&str] = &[
@@ -316,6 +318,10 @@ const FIELD_TYPES: &[&str] = &[
     "[u8; Self::LEN]",
     "[Self; { Self::LEN + m!(Self) }]",
     "[u8; __open_none Self::LEN __close_none]",
+    "Result<T, U>",
+    "Box<dyn Fn(u8, u8) -> Vec<Vec<u8>>>",
+    "<T as Tr<u8, Self>>::X",
+    "::core::marker::PhantomData<fn(u8) -> Result<T, Self>>",
     "Vec<__open_none Self __close_none>",
 ];
 const FIELD_ATTRS: &[(&str, Verdict)] = &[
@@ -849,6 +855,26 @@ const BODY_STATEMENTS: &[&str] = &[
     "let _ = __open_none Self::new() __close_none;",
     "let _: __open_none Self __close_none = __open_none self __close_none;",
     "m!(__open_none Self::X __close_none, __open_none self __close_none);",
+    "if x == Self::A { self.f(); } else if let Self::B(y) = v { let _ = y; }",
+    "match self { Self::A => if a {} else {} Self::B(x) => {} _ => Self::C }",
+    "let _ = match x { Self::A if self.f() => 1, Self::B { .. } => 2, _ => 3 };",
+    "for Self(x) in Self::all() { let _ = Self::N; }",
+    "while let Some(Self { a, .. }) = Self::next() { break; }",
+    "if let Self::A | Self::B(..) = self {}",
+    "let _ = |x: &Self| -> Self { *x };",
+    "let _ = x as Self;",
+    "let _ = Self::V { a: Self::N, ..Self::default() };",
+    "let Self::V { a: Self(b), .. } = v else { return };",
+    "const C: Self = Self;",
+    "struct Inner(Self);",
+    "let v: [Self; 2] = [Self::A, Self::B];",
+    "unsafe { Self::f(self) };",
+    "let _ = async move { self };",
+    "let _ = <Self>::f() < Self::N;",
+    "let _ = Vec::<Self>::new();",
+    "'a: loop { break 'a self; }",
+    "m! { self Self } self.f();",
+    "#[allow(unused)] let _ = Self::A;",
 ];
 /// Impl items that `#[pinned_drop]` does not accept, wherever they stand.
 const OTHER_IMPL_ITEMS: &[&str] = &[

@@ -1,4 +1,5 @@
-//! Property tests of the three macros on generated inputs: no panic, items only, errors alone.
+//! Property tests of the three macros on generated inputs: the reader agrees with syn, no
+//! panic, items only, errors alone.
 //!
 //! The quick run is part of the ordinary test suite; the long run is ignored by
 //! default and runs with `cargo test -p kelvane_internal --release long_run --
@@ -10,7 +11,9 @@
 //! that failed.
 
 mod check;
+mod differential;
 mod generate;
+mod oracle;
 
 use self::check::{check, Outcome};
 use self::generate::{case, Rng};

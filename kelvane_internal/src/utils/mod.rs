@@ -9,6 +9,8 @@ pub(crate) use self::crate_path::CratePath;
 pub(crate) use self::generics::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
 };
+#[cfg(test)]
+pub(crate) use self::receiver::contains_ident;
 pub(crate) use self::receiver::{receiver_ident, ReplaceReceiver};
 
 use crate::syntax::{Ident, Punct, Spacing, Span, ToTokens, TokenStream, WhereClause};

@@ -1,0 +1,345 @@
+//! The reader against syn: a generated item or `#[pinned_drop]` impl that syn reads must be read
+//! alike by the crate, field for field and token for token.
+//!
+//! What the reader decides is on the soundness path: a `#[pin]` attached to the wrong field, a
+//! field missed or a type cut short would be unsound or wrong. syn and the syn-based `Self`
+//! rewrite of `oracle` are the independent implementation; tokens are compared with one
+//! space between trees, so that spacing and groups without delimiters decide nothing.
+
+use syn::ext::IdentExt;
+use syn::visit_mut::VisitMut;
+
+use super::check::{derive_input, tokens};
+use super::generate::Case;
+use super::oracle::ReplaceReceiver as Oracle;
+use crate::syntax::{self, spaced, AttributeSlice, TokenStream, TokenTree};
+use crate::utils::{item_type, ReplaceReceiver};
+
+/// The first difference between what syn and the crate read, if any; inputs that syn does not
+/// read are left to the other properties.
+pub(super) fn compare(case: &Case) -> Result<(), String> {
+    let mut diff = Diff::default();
+    match case {
+        Case::Attribute { item, .. } | Case::Derive { item } => {
+            let Ok(parsed) = syn::parse2::<syn::Item>(tokens(item)) else {
+                return Ok(());
+            };
+            if matches!(parsed, syn::Item::Struct(_) | syn::Item::Enum(_)) {
+                compare_item(&derive_input(&parsed), &mut diff);
+            }
+        }
+        Case::PinnedDrop { item, .. } => {
+            let input = tokens(item);
+            if let Ok(parsed) = syn::parse2::<syn::ItemImpl>(input.clone()) {
+                compare_impl(&parsed, &input, &mut diff);
+            }
+        }
+    }
+    diff.0.map_or(Ok(()), Err)
+}
+
+/// The first difference found.
+#[derive(Default)]
+struct Diff(Option<String>);
+
+impl Diff {
+    fn check(&mut self, what: &str, syn: String, ours: String) {
+        if self.0.is_none() && syn != ours {
+            self.0 = Some(format!(
+                "the readers differ on {what}: syn `{syn}`, ours `{ours}`"
+            ));
+        }
+    }
+
+    fn fail(&mut self, message: &str) {
+        self.0.get_or_insert_with(|| message.to_owned());
+    }
+}
+
+fn syn_tokens(node: &impl quote::ToTokens) -> String {
+    spaced(quote::ToTokens::to_token_stream(node))
+}
+
+fn our_tokens(node: &(impl syntax::ToTokens + ?Sized)) -> String {
+    spaced(syntax::ToTokens::to_token_stream(node))
+}
+
+fn compare_item(input: &TokenStream, diff: &mut Diff) {
+    let parsed: syn::Item = syn::parse2(input.clone()).expect("the derive input of an item parses");
+    let trees: Vec<TokenTree> = input.clone().into_iter().collect();
+    let Some(ours) = syntax::Item::read(&trees) else {
+        return diff.fail("the crate's reader rejects a struct or enum that syn reads");
+    };
+    let (attrs, vis, ident, generics) = match &parsed {
+        syn::Item::Struct(item) => (&item.attrs, &item.vis, &item.ident, &item.generics),
+        syn::Item::Enum(item) => (&item.attrs, &item.vis, &item.ident, &item.generics),
+        _ => unreachable!("only structs and enums are compared"),
+    };
+    compare_attrs("the item's attributes", attrs, &ours.attrs, diff);
+    diff.check("the visibility", syn_tokens(vis), our_tokens(&ours.vis));
+    diff.check("the name", ident.to_string(), ours.ident.to_string());
+    compare_generics(generics, &ours.generics, diff);
+
+    let self_ty: Vec<TokenTree> = item_type(&ours.ident, &ours.generics).into_iter().collect();
+    let oracle_ty: syn::TypePath =
+        syn::parse2(self_ty.iter().cloned().collect()).expect("the item type parses");
+    let rewritten_generics = Oracle(&oracle_ty).replaced_generics(generics);
+    let ours_rewritten = ReplaceReceiver(&self_ty).replaced_generics(&ours.generics);
+    compare_generics(&rewritten_generics, &ours_rewritten, diff);
+
+    match (&parsed, &ours.data) {
+        (syn::Item::Struct(item), syntax::Data::Struct(fields)) => {
+            compare_fields(&item.fields, fields, &oracle_ty, &self_ty, diff);
+        }
+        (syn::Item::Enum(item), syntax::Data::Enum(_, variants)) => {
+            diff.check(
+                "the number of variants",
+                item.variants.len().to_string(),
+                variants.len().to_string(),
+            );
+            for (variant, ours) in item.variants.iter().zip(variants) {
+                compare_attrs("a variant's attributes", &variant.attrs, &ours.attrs, diff);
+                diff.check(
+                    "a variant's name",
+                    variant.ident.to_string(),
+                    ours.ident.to_string(),
+                );
+                diff.check(
+                    "a discriminant",
+                    variant
+                        .discriminant
+                        .as_ref()
+                        .map(|(_, expr)| syn_tokens(expr))
+                        .unwrap_or_default(),
+                    ours.discriminant
+                        .as_ref()
+                        .map(our_tokens)
+                        .unwrap_or_default(),
+                );
+                compare_fields(&variant.fields, &ours.fields, &oracle_ty, &self_ty, diff);
+            }
+        }
+        _ => diff.fail("the readers see different kinds of item"),
+    }
+}
+
+fn compare_attrs(
+    what: &str,
+    attrs: &[syn::Attribute],
+    ours: &[syntax::Attribute],
+    diff: &mut Diff,
+) {
+    let syn: Vec<String> = attrs.iter().map(syn_tokens).collect();
+    let ours: Vec<String> = ours.iter().map(our_tokens).collect();
+    diff.check(what, syn.join(" | "), ours.join(" | "));
+}
+
+fn compare_generics(generics: &syn::Generics, ours: &syntax::Generics, diff: &mut Diff) {
+    let (impl_generics, ty_generics, where_clause) = generics.split_for_impl();
+    diff.check("the generics", syn_tokens(generics), our_tokens(ours));
+    diff.check(
+        "the impl generics",
+        syn_tokens(&impl_generics),
+        spaced(ours.impl_generics()),
+    );
+    diff.check(
+        "the type arguments",
+        syn_tokens(&ty_generics),
+        spaced(ours.ty_generics()),
+    );
+    diff.check(
+        "the where clause",
+        syn_tokens(&where_clause),
+        spaced(ours.where_tokens()),
+    );
+}
+
+fn compare_fields(
+    fields: &syn::Fields,
+    ours: &syntax::Fields,
+    oracle_ty: &syn::TypePath,
+    self_ty: &[TokenTree],
+    diff: &mut Diff,
+) {
+    let shape = |named: bool, unnamed: bool| format!("named {named}, tuple {unnamed}");
+    diff.check(
+        "the shape of the fields",
+        shape(
+            matches!(fields, syn::Fields::Named(_)),
+            matches!(fields, syn::Fields::Unnamed(_)),
+        ),
+        shape(
+            matches!(ours, syntax::Fields::Named(..)),
+            matches!(ours, syntax::Fields::Unnamed(..)),
+        ),
+    );
+    diff.check(
+        "the number of fields",
+        fields.len().to_string(),
+        ours.iter().len().to_string(),
+    );
+    for (field, ours) in fields.iter().zip(ours.iter()) {
+        compare_attrs("a field's attributes", &field.attrs, &ours.attrs, diff);
+        diff.check(
+            "whether a field is pinned",
+            syn_pinned(&field.attrs),
+            our_pinned(&ours.attrs),
+        );
+        diff.check(
+            "a field's visibility",
+            syn_tokens(&field.vis),
+            our_tokens(&ours.vis),
+        );
+        diff.check(
+            "a field's name",
+            field
+                .ident
+                .as_ref()
+                .map(ToString::to_string)
+                .unwrap_or_default(),
+            ours.ident
+                .as_ref()
+                .map(ToString::to_string)
+                .unwrap_or_default(),
+        );
+        diff.check(
+            "a field's type",
+            syn_tokens(&field.ty),
+            spaced(ours.ty.clone()),
+        );
+        diff.check(
+            "a field's type with `Self` replaced",
+            spaced(Oracle(oracle_ty).replaced_type(&field.ty)),
+            spaced(ReplaceReceiver(self_ty).replaced_type(&ours.ty)),
+        );
+    }
+}
+
+/// Whether syn's attributes pin the field: one `#[pin]`, plain or raw; an error for another
+/// form or a second one.
+fn syn_pinned(attrs: &[syn::Attribute]) -> String {
+    let pins: Vec<_> = attrs
+        .iter()
+        .filter(|attr| {
+            attr.path()
+                .get_ident()
+                .is_some_and(|ident| ident.unraw() == "pin")
+        })
+        .collect();
+    match &pins[..] {
+        [] => "no".to_owned(),
+        [pin] if matches!(pin.meta, syn::Meta::Path(_)) => "yes".to_owned(),
+        _ => "error".to_owned(),
+    }
+}
+
+fn our_pinned(attrs: &[syntax::Attribute]) -> String {
+    match attrs.position_exact("pin") {
+        Ok(None) => "no",
+        Ok(Some(_)) => "yes",
+        Err(_) => "error",
+    }
+    .to_owned()
+}
+
+fn compare_impl(parsed: &syn::ItemImpl, input: &TokenStream, diff: &mut Diff) {
+    let trees: Vec<TokenTree> = input.clone().into_iter().collect();
+    let ours = match syntax::ImplBlock::read(&trees) {
+        Ok(ours) => ours,
+        Err(err) => {
+            return diff.fail(&format!(
+                "the crate's reader rejects an impl that syn reads: {err}"
+            ))
+        }
+    };
+    compare_attrs("the impl's attributes", &parsed.attrs, &ours.attrs, diff);
+    diff.check(
+        "whether the impl is unsafe",
+        parsed.unsafety.is_some().to_string(),
+        ours.unsafety.is_some().to_string(),
+    );
+    compare_generics(&parsed.generics, &ours.generics, diff);
+    diff.check(
+        "the trait",
+        parsed
+            .trait_
+            .as_ref()
+            .map(|(path, _)| syn_tokens(path))
+            .unwrap_or_default(),
+        ours.trait_
+            .as_ref()
+            .map(|(path, _)| our_tokens(&path[..]))
+            .unwrap_or_default(),
+    );
+    let self_ty = ungroup(&parsed.self_ty);
+    diff.check(
+        "the self type",
+        syn_tokens(self_ty),
+        our_tokens(&ours.self_ty[..]),
+    );
+    diff.check(
+        "the number of items",
+        parsed.items.len().to_string(),
+        ours.items.len().to_string(),
+    );
+    for (item, ours_item) in parsed.items.iter().zip(&ours.items) {
+        let (syn::ImplItem::Fn(method), syntax::ImplItem::Fn(ours_method)) = (item, ours_item)
+        else {
+            let kind = |is_fn: bool| if is_fn { "a method" } else { "another item" };
+            diff.check(
+                "the kind of an item",
+                kind(matches!(item, syn::ImplItem::Fn(_))).to_owned(),
+                kind(matches!(ours_item, syntax::ImplItem::Fn(_))).to_owned(),
+            );
+            continue;
+        };
+        compare_method(method, ours_method, self_ty, diff);
+    }
+}
+
+fn compare_method(
+    method: &syn::ImplItemFn,
+    ours: &syntax::ImplItemFn,
+    self_ty: &syn::Type,
+    diff: &mut Diff,
+) {
+    let sig = &method.sig;
+    diff.check(
+        "a method's name",
+        sig.ident.to_string(),
+        ours.sig.ident.to_string(),
+    );
+    diff.check(
+        "a method's parameters",
+        syn_tokens(&sig.inputs),
+        spaced(ours.sig.input_tokens()),
+    );
+    diff.check(
+        "a method's signature",
+        syn_tokens(sig),
+        our_tokens(&ours.sig),
+    );
+    let syn::Type::Path(self_ty) = self_ty else {
+        return;
+    };
+    // A qualified self type loses its qualified part in the oracle, and one that names
+    // `Self` (which the compiler rejects) is replaced within itself there.
+    let self_ty_tokens = quote::ToTokens::to_token_stream(self_ty);
+    if self_ty.qself.is_some() || crate::utils::contains_ident(&self_ty_tokens, "Self") {
+        return;
+    }
+    let mut block = method.block.clone();
+    Oracle(self_ty).visit_block_mut(&mut block);
+    let syn_body: Vec<String> = block.stmts.iter().map(syn_tokens).collect();
+    let self_ty: Vec<TokenTree> = self_ty_tokens.into_iter().collect();
+    let ours_body = ReplaceReceiver(&self_ty).replaced_block(&ours.stmts);
+    diff.check("a rewritten body", syn_body.join(" "), spaced(ours_body));
+}
+
+/// `ty` without the groups without delimiters around it.
+fn ungroup(ty: &syn::Type) -> &syn::Type {
+    match ty {
+        syn::Type::Group(group) => ungroup(&group.elem),
+        ty => ty,
+    }
+}
