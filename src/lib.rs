@@ -102,6 +102,18 @@
 //! | `crate = path` | the generated code names this crate through `path`, for a renamed dependency or a re-export |
 //!
 //! The crate is `#![no_std]`, and the code it generates uses no allocation.
+//!
+//! # More on the attributes
+//!
+//! - [Shapes](kelvane#shapes): tuple structs, items without a `#[pin]`
+//!   field, where clauses, const generics with defaults, `?Sized`
+//!   parameters, a pinned `Option` or boxed future, `#[cfg]` on fields and
+//!   variants, methods on a named projection, the attributes by path.
+//! - [What the attribute rejects](kelvane#what-the-attribute-rejects) and
+//!   [Common errors](kelvane#common-errors): each mistake with the compiler's
+//!   message and the fix.
+//! - [`#[pinned_drop]`](pinned_drop): the drop routine, its one method
+//!   (`self` may be `mut`), and the impls it rejects.
 #![no_std]
 #![warn(missing_docs)]
 
