@@ -8,7 +8,7 @@ use syn::{token, Error, Result, Token, Variant};
 use super::super::args::ProjReplace;
 use super::context::Context;
 use super::fields::{field_list, proj_own_body, surround, visit_fields, ProjectedFields};
-use super::methods::{make_proj_impl, self_ptr};
+use super::methods::{make_proj_impl, self_ptr, unpinned_self_mut, unpinned_self_ref};
 use super::output::{proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
 use crate::utils::SliceExt;
@@ -81,8 +81,9 @@ pub(super) fn parse_enum<'a>(
     }
 
     let (mut_arms, ref_arms, own_arms) = (braced(mut_arms), braced(ref_arms), braced(own_arms));
-    let mut_body = quote!(match self.get_unchecked_mut() #mut_arms);
-    let ref_body = quote!(match self.get_ref() #ref_arms);
+    let (self_mut, self_ref) = (unpinned_self_mut(cx), unpinned_self_ref(cx));
+    let mut_body = quote!(match #self_mut #mut_arms);
+    let ref_body = quote!(match #self_ref #ref_arms);
     let self_ptr = self_ptr();
     let own_body = quote!(match &mut *#self_ptr #own_arms);
     generate.add_impl(make_proj_impl(cx, mut_body, ref_body, own_body));
