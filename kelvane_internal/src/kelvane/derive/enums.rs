@@ -9,7 +9,7 @@ use super::super::args::ProjReplace;
 use super::context::Context;
 use super::fields::{field_list, proj_own_body, surround, visit_fields, ProjectedFields};
 use super::methods::{make_proj_impl, self_ptr, unpinned_self_mut, unpinned_self_ref};
-use super::output::{proj_attrs, GenerateTokens};
+use super::output::{lint_levels, proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
 use crate::utils::SliceExt;
 
@@ -150,9 +150,12 @@ fn visit_variants<'a>(
         let projection = &cx.projection;
         let mut_name = &projection.mut_name;
         let ref_name = &projection.ref_name;
-        projections.mut_variants.extend(quote!(#ident #mut_fields,));
-        projections.ref_variants.extend(quote!(#ident #ref_fields,));
-        projections.own_variants.extend(quote!(#ident #own_fields,));
+        // The variant's lint levels reach its projections.
+        let lints = lint_levels(&variant.attrs);
+        let head = quote!(#lints #ident);
+        projections.mut_variants.extend(quote!(#head #mut_fields,));
+        projections.ref_variants.extend(quote!(#head #ref_fields,));
+        projections.own_variants.extend(quote!(#head #own_fields,));
         projections
             .mut_arms
             .extend(quote!(Self::#ident #pattern => { #pins #mut_name::#ident #pattern }));
