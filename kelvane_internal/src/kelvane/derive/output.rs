@@ -76,6 +76,7 @@ fn global_allowed_lints() -> TokenStream {
         clippy::pattern_type_mismatch,
         clippy::pub_with_shorthand,
         clippy::redundant_pub_crate,
+        clippy::shadow_reuse,
         clippy::single_char_lifetime_names,
         clippy::type_repetition_in_bounds,
     }
