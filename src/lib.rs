@@ -170,16 +170,21 @@ struct ReadmeDoctests;
 pub unsafe trait UnsafeUnpin {}
 
 /// The bound that the generated `Unpin` impl of a type puts on each of its pinned field types:
-/// `PinnedField<'a, T>` is `Unpin` exactly when `T` is.
+/// `PinnedField<'a, T, N>` is `Unpin` exactly when `T` is.
 ///
 /// Compiler errors name it, so it is defined here rather than in `__private`: an unmet bound
-/// reads "within `kelvane::PinnedField<'_, T>`, the trait `Unpin` is not implemented for ...".
-/// The lifetime parameter keeps a bound on a concrete field type from being judged where the
-/// impl is written. Because the type belongs to this crate, the user's crate can never prove
-/// such a bound false, so its coherence check cannot conclude that the generated impl does not
-/// apply to some instantiation and accept a conflicting hand-written one.
+/// reads "within `kelvane::PinnedField<'_, T, 0>`, the trait `Unpin` is not implemented for ...".
+///
+/// - The lifetime parameter keeps a bound on a concrete field type from being judged where the
+///   impl is written.
+/// - `N` is the field's position among the item's pinned fields, so that no two bounds of one
+///   impl are alike: two that differ only in lifetimes, as those of `&'a T` and `&'b T` do, would
+///   otherwise leave the compiler unable to choose between them.
+/// - Because the type belongs to this crate, the user's crate can never prove such a bound
+///   false, so its coherence check cannot conclude that the generated impl does not apply to
+///   some instantiation and accept a conflicting hand-written one.
 #[doc(hidden)]
-pub struct PinnedField<'a, T: ?Sized>(PhantomData<&'a ()>, T);
+pub struct PinnedField<'a, T: ?Sized, const N: usize>(PhantomData<&'a ()>, T);
 
 /// The bound of the `Unpin` impl of a `#[kelvane(!Unpin)]` type, which never holds; like
 /// [`PinnedField`], the user's crate cannot prove it false.
