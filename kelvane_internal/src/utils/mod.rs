@@ -14,9 +14,9 @@ pub(crate) use self::receiver::{receiver_ident, ReplaceReceiver};
 
 use proc_macro2::{Span, TokenStream};
 use quote::quote;
+use syn::ext::IdentExt;
 use syn::parse::ParseBuffer;
 use syn::punctuated::Punctuated;
-use syn::ext::IdentExt;
 use syn::{Attribute, Error, Ident, Meta, Path, Result, Token, WhereClause};
 
 /// Lookup of an attribute by its name, a path that is exactly one identifier, plain or raw.
