@@ -255,6 +255,20 @@ pub mod __private {
         unsafe fn drop(self: Pin<&mut Self>);
     }
 
+    /// Implemented for no type: the bound of the stand-in that the rewritten `drop` of a
+    /// `#[pinned_drop]` impl calls where an attribute removed the routine, so that such a call
+    /// fails to compile, with this message.
+    ///
+    /// # Safety
+    ///
+    /// Never implemented: an impl would let a type whose routine was removed compile.
+    #[diagnostic::on_unimplemented(
+        message = "an attribute removes this `#[pinned_drop]` routine",
+        label = "the `Drop` impl of the type calls it",
+        note = "a `cfg` inside `cfg_attr`, `#[test]` or an attribute macro can remove `fn drop`; the routine must exist wherever its type does"
+    )]
+    pub unsafe trait DropRoutineExists {}
+
     /// The type in the where clause of the `Unpin` impl of a `#[kelvane(UnsafeUnpin)]` type:
     /// `Wrapper<'a, T>` is `UnsafeUnpin` exactly when `T` is; like `PinnedField`, the user's
     /// crate cannot prove that bound false.

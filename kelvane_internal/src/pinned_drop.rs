@@ -1,25 +1,32 @@
 //! The `#[pinned_drop]` attribute: validation of an `impl PinnedDrop` block and its rewriting.
 
-use proc_macro2::{Span, TokenStream};
-use quote::{quote, ToTokens};
+use proc_macro2::{Span, TokenStream, TokenTree};
+use quote::{quote, quote_spanned, ToTokens};
+use syn::ext::IdentExt;
 use syn::parse::{ParseStream, Parser};
 use syn::spanned::Spanned;
-use syn::visit_mut::VisitMut;
+use syn::visit_mut::{self, VisitMut};
 use syn::{
     parse_quote, parse_quote_spanned, Attribute, Error, FnArg, FnModifiers, GenericArgument,
-    Generics, Ident, ImplItem, ImplItemFn, Item, ItemFn, ItemImpl, Pat, PatIdent, PatType, Path,
-    PathArguments, Receiver, ReceiverKind, Result, ReturnType, Safety, Signature, Stmt, Token,
-    Type, TypePath,
+    GenericParam, Generics, Ident, ImplItem, ImplItemFn, ItemFn, ItemImpl, Lifetime,
+    ParenthesizedGenericArguments, Pat, PatIdent, PatType, Path, PathArguments, Receiver,
+    ReceiverKind, Result, ReturnType, Safety, Signature, Stmt, Token, Type, TypeFnPtr, TypePath,
+    TypeReference,
 };
 
-use crate::utils::{receiver_ident, CratePath, ReplaceReceiver, SliceExt};
+use crate::utils::{
+    insert_lifetime, path_is, receiver_ident, CratePath, ReplaceReceiver, SliceExt,
+};
 
 const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&mut Self>`";
 
 /// Expands `#[pinned_drop(args)]` on `input`: the rewritten impl, or the error and a placeholder impl.
 pub(crate) fn attribute(args: &TokenStream, mut input: ItemImpl) -> TokenStream {
     input.self_ty = ungroup(input.self_ty);
-    let (krate, validated) = match parse_args.parse2(args.clone()) {
+    let args = parse_args
+        .parse2(args.clone())
+        .and_then(|krate| check_crate_path(&krate, &input.generics).map(|()| krate));
+    let (krate, validated) = match args {
         Ok(krate) => {
             let validated = validate_impl(&input);
             (krate, validated)
@@ -58,6 +65,27 @@ fn parse_args(input: ParseStream<'_>) -> Result<CratePath> {
     Ok(krate)
 }
 
+/// Fails when a type parameter of the impl has the name that a relative crate path begins
+/// with: in the generated impl the path would name the parameter. (A const parameter would
+/// not: the first segment of a path is looked up among types and modules.)
+fn check_crate_path(krate: &CratePath, generics: &Generics) -> Result<()> {
+    let Some(TokenTree::Ident(first)) = krate.to_token_stream().into_iter().next() else {
+        return Ok(());
+    };
+    if generics
+        .type_params()
+        .any(|param| param.ident.unraw() == first.unraw())
+    {
+        return Err(Error::new(
+            first.span(),
+            format!(
+                "the crate path begins with `{first}`, the name of a generic parameter; rename the parameter"
+            ),
+        ));
+    }
+    Ok(())
+}
+
 /// `ty` without the invisible groups around it, as a `macro_rules!` fragment `$ty:ty` arrives.
 fn ungroup(ty: Box<Type>) -> Box<Type> {
     match *ty {
@@ -93,7 +121,7 @@ fn validate_impl(item: &ItemImpl) -> Result<()> {
     let Some((trait_path, _)) = &item.trait_ else {
         return Err(Error::new_spanned(&item.self_ty, TRAIT_MESSAGE));
     };
-    if !trait_path.is_ident("PinnedDrop") {
+    if !path_is(trait_path, "PinnedDrop") {
         return Err(Error::new_spanned(trait_path, TRAIT_MESSAGE));
     }
     if let Some(unsafety) = item.unsafety {
@@ -150,7 +178,7 @@ fn not_a_member(item: &impl ToTokens, kind: &str, ident: &Ident) -> Error {
 /// Accepts exactly the signature `fn drop(self: Pin<&mut Self>)`, optionally `-> ()`.
 fn validate_sig(sig: &Signature) -> Result<()> {
     let ident = &sig.ident;
-    if ident != "drop" {
+    if ident.unraw() != "drop" {
         return Err(Error::new_spanned(
             ident,
             format!("method `{ident}` is not a member of trait `PinnedDrop`"),
@@ -203,8 +231,8 @@ fn is_pinned_receiver(arg: &FnArg) -> bool {
         return false;
     };
     reference.mutability.is_some()
-        && last.ident == "Pin"
-        && get_ty_path(&reference.elem).is_some_and(|path| path.is_ident("Self"))
+        && last.ident.unraw() == "Pin"
+        && get_ty_path(&reference.elem).is_some_and(|path| path_is(path, "Self"))
 }
 
 /// The path of a plain path type without a qualified-self part.
@@ -221,8 +249,8 @@ fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
 
     let trait_path = &mut item.trait_.as_mut().expect("unexpected inherent impl").0;
     let span = Span::call_site().located_at(trait_path.span());
-    let krate = krate.at(span);
-    *trait_path = parse_quote_spanned!(span=> #krate::__private::PinnedDrop);
+    let runtime = krate.at(span);
+    *trait_path = parse_quote_spanned!(span=> #runtime::__private::PinnedDrop);
 
     let Type::Path(self_ty) = &*item.self_ty else {
         unreachable!();
@@ -242,15 +270,40 @@ fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
     method.sig.safety = Safety::Unsafe(Token![unsafe](
         Span::call_site().located_at(method.sig.fn_token.span),
     ));
+    method.block.stmts = outer_body(drop_inner, &method.sig.ident, self_token, krate);
+}
+
+/// The statements of the outer `unsafe fn drop` named `name`: the routine `drop_inner` in a
+/// block of its own and its call, and around them a stand-in for the routine that fails to
+/// compile. Errors of the call are reported at `name`.
+///
+/// An attribute can remove the routine: a `cfg` that `cfg_attr` hides, `#[test]` outside of
+/// tests, an attribute macro. The call then finds the stand-in, and never an item of the user's
+/// that is named `__drop_inner` too; function names are not hygienic.
+fn outer_body(
+    drop_inner: ItemFn,
+    name: &Ident,
+    self_token: Token![self],
+    krate: &CratePath,
+) -> Vec<Stmt> {
+    let span = name.span();
     // Called through a safe function pointer, to which a function that needs
     // `#[target_feature]`s does not coerce: the generated `Drop` impl must not
-    // run such a routine without a check that the features are there.
-    let routine = Ident::new("__routine", Span::mixed_site().located_at(self_token.span));
-    method.block.stmts = vec![
-        Stmt::Item(Item::Fn(drop_inner)),
-        parse_quote_spanned!(self_token.span=> let #routine: fn(_) = __drop_inner;),
-        parse_quote_spanned!(self_token.span=> #routine(#self_token);),
-    ];
+    // run such a routine without a check that the features are there. The
+    // routine's own `#[deprecated]` is meant for its callers, and this is none.
+    let routine = Ident::new("__routine", Span::mixed_site().located_at(span));
+    let call = quote_spanned! {span=>
+        #[allow(deprecated)]
+        let #routine: fn(_) = __drop_inner;
+        #routine(#self_token);
+    };
+    parse_quote! {
+        fn __drop_inner(_: impl #krate::__private::DropRoutineExists) {}
+        {
+            #drop_inner
+            #call
+        }
+    }
 }
 
 /// Whether `attr` may stay on the outer `unsafe fn drop` as well: documentation, lint levels and
@@ -260,7 +313,7 @@ fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
 fn is_inert(attr: &Attribute) -> bool {
     ["doc", "allow", "warn", "deny", "forbid", "expect", "cfg"]
         .iter()
-        .any(|name| attr.path().is_ident(name))
+        .any(|name| path_is(attr.path(), name))
 }
 
 /// The parameter `__self: $ty` (or `mut __self: $ty`) that takes the place of the typed receiver.
@@ -289,21 +342,27 @@ fn inner_fn(
     generics: &Generics,
     self_ty: &TypePath,
 ) -> ItemFn {
-    let mut sig = method.sig.clone();
-    let mut block = method.block.clone();
-    block.stmts.insert(
-        0,
-        parse_quote!(
-            fn __drop_inner() {}
-        ),
-    );
-    sig.ident = Ident::new("__drop_inner", Span::call_site());
-    sig.generics = generics.clone();
-    sig.inputs[0] = self_arg;
+    let mut generics = generics.clone();
+    let mut self_ty = self_ty.clone();
+    let (body_self_ty, alias) = if self_ty.qself.is_some() {
+        let (alias, declaration) = self_alias(&mut generics, &mut self_ty);
+        (alias, Some(declaration))
+    } else {
+        (self_ty.clone(), None)
+    };
 
-    let mut replace = ReplaceReceiver(self_ty);
-    replace.visit_signature_mut(&mut sig);
-    replace.visit_block_mut(&mut block);
+    let mut sig = method.sig.clone();
+    sig.ident = Ident::new("__drop_inner", Span::call_site());
+    sig.generics = generics;
+    sig.inputs[0] = self_arg;
+    ReplaceReceiver(&self_ty).visit_signature_mut(&mut sig);
+
+    let mut block = method.block.clone();
+    ReplaceReceiver(&body_self_ty).visit_block_mut(&mut block);
+    let prelude = parse_quote!(
+        fn __drop_inner() {}
+    );
+    block.stmts.splice(0..0, [prelude].into_iter().chain(alias));
 
     let mut attrs = vec![parse_quote! {
         #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)]
@@ -318,13 +377,85 @@ fn inner_fn(
     }
 }
 
+/// The alias `__Self` through which the routine's body names a qualified self type
+/// (`<Foo as Id>::Out`), and the statement that declares it there.
+///
+/// Such a type may stand wherever a type does, but on stable Rust no struct pattern or
+/// expression (`Self { x }`) may name a type so, and an alias may. The alias takes the
+/// routine's generic parameters without bounds: a valid impl has lifetimes only, since a type
+/// or const parameter would be unconstrained. A lifetime that `self_ty` elides, which an alias
+/// may not, becomes one more parameter of `generics`, named in `self_ty` too.
+fn self_alias(generics: &mut Generics, self_ty: &mut TypePath) -> (TypePath, Stmt) {
+    let mut elided = NameElided(Vec::new());
+    elided.visit_type_path_mut(self_ty);
+    for lifetime in elided.0.into_iter().rev() {
+        insert_lifetime(generics, lifetime);
+    }
+    let (_, ty_generics, _) = generics.split_for_impl();
+    let params = generics.params.iter().cloned().map(without_bounds);
+    let alias = parse_quote!(__Self #ty_generics);
+    let declaration = parse_quote!(type __Self<#(#params),*> = #self_ty;);
+    (alias, declaration)
+}
+
+/// A visitor that names each lifetime a type elides (`'_`, `&T`) with a fresh lifetime, and
+/// collects those; function types, whose elided lifetimes are their own, stay as they are.
+struct NameElided(Vec<Lifetime>);
+
+impl NameElided {
+    /// A new lifetime at `span`, recorded.
+    fn fresh(&mut self, span: Span) -> Lifetime {
+        let lifetime = Lifetime::new(&format!("'__elided{}", self.0.len()), span);
+        self.0.push(lifetime.clone());
+        lifetime
+    }
+}
+
+impl VisitMut for NameElided {
+    fn visit_lifetime_mut(&mut self, lifetime: &mut Lifetime) {
+        if lifetime.ident == "_" {
+            *lifetime = self.fresh(lifetime.span());
+        }
+    }
+
+    fn visit_type_reference_mut(&mut self, reference: &mut TypeReference) {
+        if reference.lifetime.is_none() {
+            reference.lifetime = Some(self.fresh(reference.and_token.span));
+        }
+        visit_mut::visit_type_reference_mut(self, reference);
+    }
+
+    fn visit_type_fn_ptr_mut(&mut self, _: &mut TypeFnPtr) {}
+
+    fn visit_parenthesized_generic_arguments_mut(&mut self, _: &mut ParenthesizedGenericArguments) {
+        // `Fn(&u8)` elides in a scope of its own, as `fn(&u8)` does.
+    }
+}
+
+/// `param` without bounds, which a type alias would not enforce.
+fn without_bounds(mut param: GenericParam) -> GenericParam {
+    match &mut param {
+        GenericParam::Lifetime(param) => {
+            param.colon_token = None;
+            param.bounds.clear();
+        }
+        GenericParam::Type(param) => {
+            param.colon_token = None;
+            param.bounds.clear();
+        }
+        GenericParam::Const(_) => {}
+    }
+    param
+}
+
 #[cfg(test)]
 mod tests {
     use proc_macro2::{Span, TokenStream};
     use quote::ToTokens;
+    use syn::parse::Parser;
     use syn::{Error, ItemImpl, Signature};
 
-    use super::{attribute, validate_sig};
+    use super::{attribute, check_crate_path, parse_args, validate_sig};
 
     fn parse<T: syn::parse::Parse>(source: &str) -> T {
         syn::parse_str(source).unwrap_or_else(|err| panic!("`{source}` does not parse: {err}"))
@@ -350,32 +481,89 @@ mod tests {
         }
     }
 
+    /// The body of the rewritten `drop` around the inner function `inner`, which takes
+    /// `#[allow(...)] {inner}` after the lints it allows, with the runtime crate at `krate`.
+    fn outer_body(krate: &str, inner: &str) -> String {
+        format!(
+            "fn __drop_inner(_: impl {krate}::__private::DropRoutineExists) {{}} {{ \
+             #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
+             {inner} #[allow(deprecated)] let __routine: fn(_) = __drop_inner; __routine(self); }}"
+        )
+    }
+
     #[test]
     fn expansion() {
         let cases = [
             (
                 "impl<T> PinnedDrop for Foo<T> { fn drop(mut self: Pin<&mut Self>) { self.x = 0; } }",
-                "#[doc(hidden)] impl<T> ::kelvane::__private::PinnedDrop for Foo<T> { \
-                 unsafe fn drop(self: Pin<&mut Self>) { \
-                 #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
-                 fn __drop_inner<T>(mut __self: Pin<&mut Foo<T>>) { fn __drop_inner() {} __self.x = 0; } \
-                 let __routine: fn(_) = __drop_inner; __routine(self); } }",
+                format!(
+                    "#[doc(hidden)] impl<T> ::kelvane::__private::PinnedDrop for Foo<T> {{ \
+                     unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
+                    outer_body(
+                        "::kelvane",
+                        "fn __drop_inner<T>(mut __self: Pin<&mut Foo<T>>) { fn __drop_inner() {} __self.x = 0; }",
+                    ),
+                ),
             ),
             (
                 "#[cfg(all())] impl<T: Clone> PinnedDrop for Foo<T> where T: Copy { \
                  /// Doc.\n #[inline] fn drop<U>(self: core::pin::Pin<&mut Self>) -> () { Self::new(&self); } }",
-                "#[cfg(all())] #[doc(hidden)] impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy { \
-                 /// Doc.\n unsafe fn drop<U>(self: core::pin::Pin<&mut Self>) -> () { \
-                 #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
-                 /// Doc.\n #[inline] \
-                 fn __drop_inner<T: Clone>(__self: core::pin::Pin<&mut Foo<T>>) -> () where T: Copy { \
-                 fn __drop_inner() {} <Foo<T>>::new(&__self); } \
-                 let __routine: fn(_) = __drop_inner; __routine(self); } }",
+                format!(
+                    "#[cfg(all())] #[doc(hidden)] impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy {{ \
+                     /// Doc.\n unsafe fn drop<U>(self: core::pin::Pin<&mut Self>) -> () {{ {} }} }}",
+                    outer_body(
+                        "::kelvane",
+                        "/// Doc.\n #[inline] \
+                         fn __drop_inner<T: Clone>(__self: core::pin::Pin<&mut Foo<T>>) -> () where T: Copy { \
+                         fn __drop_inner() {} <Foo<T>>::new(&__self); }",
+                    ),
+                ),
+            ),
+            // Names are read plain or raw: `r#cfg` stays on the outer function as `cfg` does,
+            // `r#inline` goes to the inner one only.
+            (
+                "impl r#PinnedDrop for Foo { \
+                 #[r#cfg(all())] #[r#inline] fn r#drop(self: r#Pin<&mut Self>) {} }",
+                format!(
+                    "#[doc(hidden)] impl ::kelvane::__private::PinnedDrop for Foo {{ \
+                     #[r#cfg(all())] unsafe fn r#drop(self: r#Pin<&mut Self>) {{ {} }} }}",
+                    outer_body(
+                        "::kelvane",
+                        "#[r#cfg(all())] #[r#inline] \
+                         fn __drop_inner(__self: r#Pin<&mut Foo>) { fn __drop_inner() {} }",
+                    ),
+                ),
+            ),
+            // A qualified self type reaches the body through an alias, which struct patterns
+            // and expressions can name; the lifetimes it elides outside of function types
+            // become parameters of the alias and the routine.
+            (
+                "impl<'a: 'b, 'b> PinnedDrop for <&Foo as Id<'a, '_, fn(&u8)>>::Out { \
+                 fn drop(self: Pin<&mut Self>) { let Self { x } = &*self; Self::f(x); } }",
+                format!(
+                    "#[doc(hidden)] impl<'a: 'b, 'b> ::kelvane::__private::PinnedDrop \
+                     for <&Foo as Id<'a, '_, fn(&u8)>>::Out {{ \
+                     unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
+                    outer_body(
+                        "::kelvane",
+                        "fn __drop_inner<'__elided0, '__elided1, 'a: 'b, 'b>(\
+                         __self: Pin<&mut <&'__elided0 Foo as Id<'a, '__elided1, fn(&u8)>>::Out>) { \
+                         fn __drop_inner() {} \
+                         type __Self<'__elided0, '__elided1, 'a, 'b> = \
+                         <&'__elided0 Foo as Id<'a, '__elided1, fn(&u8)>>::Out; \
+                         let __Self::<'__elided0, '__elided1, 'a, 'b> { x } = &*__self; \
+                         <__Self<'__elided0, '__elided1, 'a, 'b>>::f(x); }",
+                    ),
+                ),
             ),
         ];
         for (input, expected) in cases {
             let output = attribute(&TokenStream::new(), parse(input));
-            assert_eq!(output.to_string(), printed(expected), "expanding `{input}`");
+            assert_eq!(
+                output.to_string(),
+                printed(&expected),
+                "expanding `{input}`"
+            );
         }
     }
 
@@ -421,11 +609,14 @@ mod tests {
     fn crate_argument() {
         let valid = "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }";
         let empty = "impl PinnedDrop for Foo {}";
-        let expanded = "#[doc(hidden)] impl kv::__private::PinnedDrop for Foo { \
-                        unsafe fn drop(self: Pin<&mut Self>) { \
-                        #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
-                        fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} } \
-                        let __routine: fn(_) = __drop_inner; __routine(self); } }";
+        let expanded = format!(
+            "#[doc(hidden)] impl kv::__private::PinnedDrop for Foo {{ \
+             unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
+            outer_body(
+                "kv",
+                "fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} }"
+            ),
+        );
         // The placeholder after an error names the given path, or `::kelvane` when the
         // arguments themselves are wrong.
         let placeholder = |krate: &str| {
@@ -440,8 +631,8 @@ mod tests {
             tokens.to_string()
         };
         let cases = [
-            ("crate = kv", valid, printed(expanded)),
-            ("crate = \"kv\",", valid, printed(expanded)),
+            ("crate = kv", valid, printed(&expanded)),
+            ("crate = \"kv\",", valid, printed(&expanded)),
             (
                 "crate = kv",
                 empty,
@@ -467,6 +658,33 @@ mod tests {
             let args: TokenStream = args.parse().expect("test arguments lex");
             let output = attribute(&args, parse(input));
             assert_eq!(output.to_string(), expected, "`{args}` on `{input}`");
+        }
+    }
+
+    #[test]
+    fn crate_path_that_a_parameter_would_capture() {
+        let clash = |name: &str| {
+            format!("the crate path begins with `{name}`, the name of a generic parameter; rename the parameter")
+        };
+        let cases = [
+            ("crate = kv", "<kv>", Some(clash("kv"))),
+            ("crate = kv::inner", "<'a, kv>", Some(clash("kv"))),
+            ("crate = \"kv\"", "<T, kv: Copy>", Some(clash("kv"))),
+            ("crate = r#kv", "<kv>", Some(clash("r#kv"))),
+            ("crate = kv", "<r#kv>", Some(clash("kv"))),
+            ("crate = ::kv", "<kv>", None),
+            ("crate = crate::kv", "<kv>", None),
+            ("crate = kv", "<'kv, T, const kv: usize>", None),
+            ("", "<kelvane>", None),
+        ];
+        for (args, generics, expected) in cases {
+            let krate = parse_args.parse_str(args).expect("test arguments parse");
+            let result = check_crate_path(&krate, &parse(generics));
+            assert_eq!(
+                result.err().map(|err| err.to_string()),
+                expected,
+                "`{args}` with `{generics}`"
+            );
         }
     }
 }
