@@ -102,6 +102,18 @@
 //! | `crate = path` | the generated code names this crate through `path`, for a renamed dependency or a re-export |
 //!
 //! The crate is `#![no_std]`, and the code it generates uses no allocation.
+//!
+//! # More on the attributes
+//!
+//! - [Shapes](kelvane#shapes): tuple structs, items without a `#[pin]`
+//!   field, where clauses, const generics with defaults, `?Sized`
+//!   parameters, a pinned `Option` or boxed future, `#[cfg]` on fields and
+//!   variants, methods on a named projection, the attributes by path.
+//! - [What the attribute rejects](kelvane#what-the-attribute-rejects) and
+//!   [Common errors](kelvane#common-errors): each mistake with the compiler's
+//!   message and the fix.
+//! - [`#[pinned_drop]`](pinned_drop): the drop routine, its one method
+//!   (`self` may be `mut`), and the impls it rejects.
 #![no_std]
 #![warn(missing_docs)]
 
@@ -158,16 +170,21 @@ struct ReadmeDoctests;
 pub unsafe trait UnsafeUnpin {}
 
 /// The bound that the generated `Unpin` impl of a type puts on each of its pinned field types:
-/// `PinnedField<'a, T>` is `Unpin` exactly when `T` is.
+/// `PinnedField<'a, T, N>` is `Unpin` exactly when `T` is.
 ///
 /// Compiler errors name it, so it is defined here rather than in `__private`: an unmet bound
-/// reads "within `kelvane::PinnedField<'_, T>`, the trait `Unpin` is not implemented for ...".
-/// The lifetime parameter keeps a bound on a concrete field type from being judged where the
-/// impl is written. Because the type belongs to this crate, the user's crate can never prove
-/// such a bound false, so its coherence check cannot conclude that the generated impl does not
-/// apply to some instantiation and accept a conflicting hand-written one.
+/// reads "within `kelvane::PinnedField<'_, T, 0>`, the trait `Unpin` is not implemented for ...".
+///
+/// - The lifetime parameter keeps a bound on a concrete field type from being judged where the
+///   impl is written.
+/// - `N` is the field's position among the item's pinned fields, so that no two bounds of one
+///   impl are alike: two that differ only in lifetimes, as those of `&'a T` and `&'b T` do, would
+///   otherwise leave the compiler unable to choose between them.
+/// - Because the type belongs to this crate, the user's crate can never prove such a bound
+///   false, so its coherence check cannot conclude that the generated impl does not apply to
+///   some instantiation and accept a conflicting hand-written one.
 #[doc(hidden)]
-pub struct PinnedField<'a, T: ?Sized>(PhantomData<&'a ()>, T);
+pub struct PinnedField<'a, T: ?Sized, const N: usize>(PhantomData<&'a ()>, T);
 
 /// The bound of the `Unpin` impl of a `#[kelvane(!Unpin)]` type, which never holds; like
 /// [`PinnedField`], the user's crate cannot prove it false.
@@ -237,6 +254,20 @@ pub mod __private {
         /// Called only by the generated `Drop` implementation, once per value.
         unsafe fn drop(self: Pin<&mut Self>);
     }
+
+    /// Implemented for no type: the bound of the stand-in that the rewritten `drop` of a
+    /// `#[pinned_drop]` impl calls where an attribute removed the routine, so that such a call
+    /// fails to compile, with this message.
+    ///
+    /// # Safety
+    ///
+    /// Never implemented: an impl would let a type whose routine was removed compile.
+    #[diagnostic::on_unimplemented(
+        message = "an attribute removes this `#[pinned_drop]` routine",
+        label = "the `Drop` impl of the type calls it",
+        note = "a `cfg` inside `cfg_attr`, `#[test]` or an attribute macro can remove `fn drop`; the routine must exist wherever its type does"
+    )]
+    pub unsafe trait DropRoutineExists {}
 
     /// The type in the where clause of the `Unpin` impl of a `#[kelvane(UnsafeUnpin)]` type:
     /// `Wrapper<'a, T>` is `UnsafeUnpin` exactly when `T` is; like `PinnedField`, the user's

@@ -333,3 +333,97 @@ fn impl_written_by_a_macro_accepts_a_type_fragment() {
     drop(FromMacro { value: 8 });
     assert_eq!(take_log(), ["from a macro 8"]);
 }
+
+/// What the call of a routine would reach if it could resolve to an item of the module: every
+/// routine in this file would then log this in place of its own entries.
+fn __drop_inner<T>(_: Pin<&mut T>) {
+    log("a function of the module in place of the routine");
+}
+
+#[kelvane(PinnedDrop)]
+struct Spelled {
+    value: u8,
+}
+
+#[pinned_drop]
+impl r#PinnedDrop for Spelled {
+    /// Deprecated for its callers, and the generated `Drop` impl is none of them.
+    #[deprecated = "not to be called"]
+    #[cfg_attr(test, cfg(test))]
+    #[r#cfg(test)]
+    #[r#inline]
+    fn r#drop(self: r#Pin<&mut Self>) {
+        log(&format!("spelled {}", self.value));
+    }
+}
+
+#[test]
+fn raw_names_and_attributes_that_keep_the_routine() {
+    drop(Spelled { value: 1 });
+    assert_eq!(take_log(), ["spelled 1"]);
+}
+
+/// Names a type through a projection with a lifetime, as generic code does.
+trait Family<'a> {
+    type Member;
+}
+
+impl Family<'_> for () {
+    type Member = Projected;
+}
+
+/// Names a type through a projection.
+trait Identity {
+    type Is;
+}
+
+impl<T> Identity for T {
+    type Is = T;
+}
+
+#[kelvane(PinnedDrop)]
+struct Projected {
+    #[pin]
+    value: u8,
+    label: &'static str,
+}
+
+impl Projected {
+    const KIND: &'static str = "projected";
+}
+
+#[pinned_drop]
+impl PinnedDrop for <() as Family<'_>>::Member {
+    fn drop(self: Pin<&mut Self>) {
+        let Self { value, label } = &*self;
+        let this: &Self = &self;
+        log(&format!("{} {label} {value} {}", Self::KIND, this.value));
+    }
+}
+
+#[kelvane(PinnedDrop, project = ChoiceProj)]
+enum Choice {
+    Named { value: u8 },
+    Tuple(#[pin] u8),
+}
+
+#[pinned_drop]
+impl PinnedDrop for <Choice as Identity>::Is {
+    fn drop(self: Pin<&mut Self>) {
+        match &*self {
+            Self::Named { value } => log(&format!("named {value}")),
+            Self::Tuple(value) => log(&format!("tuple {value}")),
+        }
+    }
+}
+
+#[test]
+fn routine_of_a_qualified_self_type_reads_self_in_patterns() {
+    drop(Projected {
+        value: 2,
+        label: "x",
+    });
+    drop(Choice::Named { value: 3 });
+    drop(Choice::Tuple(4));
+    assert_eq!(take_log(), ["projected x 2 2", "named 3", "tuple 4"]);
+}

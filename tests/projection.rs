@@ -512,3 +512,116 @@ fn projection_types_of_a_pub_item_are_usable_across_modules() {
     let pinned: Pin<&mut u8> = value.as_mut().project().pinned;
     assert_eq!(*pinned, 1);
 }
+
+/// Items named like the fields of projected items, and inherent methods named like `Pin`'s: each
+/// is valid without the attribute, and the generated code must not take one for its own.
+mod user_names {
+    use std::marker::{PhantomData, PhantomPinned};
+    use std::pin::{pin, Pin};
+
+    use kelvane::kelvane;
+
+    /// A pattern that bound a field by its name would match this constant instead.
+    #[allow(non_upper_case_globals)]
+    const value: () = ();
+
+    /// A pattern that bound a tuple field by its position would match this unit struct instead.
+    #[allow(non_camel_case_types)]
+    #[derive(Debug, PartialEq)]
+    struct _1;
+
+    #[kelvane(project_replace)]
+    struct Tuple(#[pin] PhantomPinned, _1);
+
+    #[kelvane(project = ChoiceProj, project_ref = ChoiceRef, project_replace = ChoiceOwn)]
+    enum Choice {
+        Named {
+            #[pin]
+            value: (),
+            count: u8,
+        },
+        Positional(#[pin] u8, _1),
+    }
+
+    #[kelvane(project_replace)]
+    struct Methods {
+        #[pin]
+        value: (),
+        count: u8,
+    }
+
+    impl Methods {
+        fn get_ref(self: Pin<&Self>) -> u8 {
+            self.count
+        }
+
+        fn get_unchecked_mut(self: Pin<&mut Self>) -> u8 {
+            self.count + 1
+        }
+    }
+
+    #[kelvane(project = MethodsEnumProj, project_ref = MethodsEnumRef, project_replace = MethodsEnumOwn)]
+    enum MethodsEnum {
+        Only(#[pin] u8),
+    }
+
+    impl MethodsEnum {
+        fn get_ref(self: Pin<&Self>) -> u8 {
+            let Self::Only(inner) = *self;
+            inner
+        }
+
+        fn get_unchecked_mut(self: Pin<&mut Self>) -> u8 {
+            Self::get_ref(self.into_ref()) + 1
+        }
+    }
+
+    #[test]
+    fn user_items_do_not_capture_the_bindings() {
+        let mut tuple = pin!(Tuple(PhantomPinned, _1));
+        let _: Pin<&mut PhantomPinned> = tuple.as_mut().project().0;
+        assert_eq!(*tuple.as_ref().project_ref().1, _1);
+        assert_eq!(
+            tuple.as_mut().project_replace(Tuple(PhantomPinned, _1)).1,
+            _1
+        );
+
+        let mut choice = pin!(Choice::Named { value, count: 1 });
+        let ChoiceProj::Named { count, .. } = choice.as_mut().project() else {
+            unreachable!("the choice is `Named`");
+        };
+        *count += 1;
+        let ChoiceOwn::Named { count, .. } =
+            choice.as_mut().project_replace(Choice::Positional(3, _1))
+        else {
+            unreachable!("the choice was `Named`");
+        };
+        assert_eq!(count, 2);
+        let ChoiceRef::Positional(pinned, unit) = choice.as_ref().project_ref() else {
+            unreachable!("the choice is `Positional`");
+        };
+        assert_eq!((*pinned, unit), (3, &_1));
+    }
+
+    #[test]
+    fn inherent_methods_named_like_pins_do_not_capture_the_calls() {
+        let mut methods = pin!(Methods { value, count: 1 });
+        *methods.as_mut().project().count += 1;
+        assert_eq!(*methods.as_ref().project_ref().count, 2);
+        let old = methods
+            .as_mut()
+            .project_replace(Methods { value, count: 5 });
+        assert_eq!((old.value, old.count), (PhantomData, 2));
+        assert_eq!(Methods::get_ref(methods.as_ref()), 5);
+        assert_eq!(Methods::get_unchecked_mut(methods.as_mut()), 6);
+
+        let mut methods = pin!(MethodsEnum::Only(7));
+        let MethodsEnumProj::Only(inner) = methods.as_mut().project();
+        *inner.get_mut() += 1;
+        let MethodsEnumRef::Only(inner) = methods.as_ref().project_ref();
+        assert_eq!(*inner, 8);
+        assert_eq!(MethodsEnum::get_unchecked_mut(methods.as_mut()), 9);
+        let MethodsEnumOwn::Only(PhantomData) =
+            methods.as_mut().project_replace(MethodsEnum::Only(0));
+    }
+}

@@ -73,21 +73,26 @@ fn unpin_impls_read_as_written_by_hand() {
     let cases = [
         (
             "struct.Plain",
-            "impl<'pin> Unpin for Plain where PinnedField<'pin, PhantomPinned>: Unpin,",
+            "impl<'pin> Unpin for Plain where PinnedField<'pin, PhantomPinned, 0>: Unpin,",
         ),
         (
             "struct.Named",
             "impl<'pin, 'a, 'b: 'a, T, U, const N: usize> Unpin for Named<'a, 'b, T, U, N> \
-             where T: Copy + Into<u32>, PinnedField<'pin, [T; N]>: Unpin,",
+             where T: Copy + Into<u32>, PinnedField<'pin, [T; N], 0>: Unpin,",
         ),
         (
             "struct.Tail",
             "impl<'pin_, 'a, F, T: ?Sized> Unpin for Tail<'a, F, T> \
-             where F: for<'x> Fn(&'x str) -> usize, PinnedField<'pin_, T>: Unpin,",
+             where F: for<'x> Fn(&'x str) -> usize, PinnedField<'pin_, T, 0>: Unpin,",
+        ),
+        (
+            "struct.Borrows",
+            "impl<'pin, 'a, 'b, T: ?Sized> Unpin for Borrows<'a, 'b, T> \
+             where PinnedField<'pin, &'a T, 0>: Unpin, PinnedField<'pin, &'b T, 1>: Unpin,",
         ),
         (
             "struct.Droppy",
-            "impl<'pin, 'a, T> Unpin for Droppy<'a, T> where PinnedField<'pin, T>: Unpin,",
+            "impl<'pin, 'a, T> Unpin for Droppy<'a, T> where PinnedField<'pin, T, 0>: Unpin,",
         ),
         (
             "struct.Custom",

@@ -1,8 +1,11 @@
 //! When a projected type is `Unpin`: through its pinned fields alone, through the user's
 //! `UnsafeUnpin` implementation, or never; with and without generic parameters.
 
+use std::future::Future;
 use std::marker::{PhantomData, PhantomPinned};
-use std::pin::Pin;
+use std::mem;
+use std::pin::{pin, Pin};
+use std::task::{Context, Poll, Waker};
 
 use kelvane::{kelvane, UnsafeUnpin};
 
@@ -270,6 +273,130 @@ fn never_mode_is_never_unpin() {
         Never<u8> => false,
         PlainNever => false,
         NeverEnum<'static> => false,
+    }
+}
+
+/// Ready on its second poll with the sum of the bytes it borrows; `!Unpin` exactly when `P` is.
+#[kelvane]
+struct Sum<'a, P> {
+    bytes: &'a [u8],
+    polled: bool,
+    #[pin]
+    marker: P,
+}
+
+impl<'a, P> Sum<'a, P> {
+    const fn new(bytes: &'a [u8], marker: P) -> Self {
+        Self {
+            bytes,
+            polled: false,
+            marker,
+        }
+    }
+}
+
+impl<P> Future for Sum<'_, P> {
+    type Output = u32;
+
+    fn poll(self: Pin<&mut Self>, cx: &mut Context<'_>) -> Poll<u32> {
+        let this = self.project();
+        if !mem::replace(this.polled, true) {
+            cx.waker().wake_by_ref();
+            return Poll::Pending;
+        }
+        Poll::Ready(this.bytes.iter().copied().map(u32::from).sum())
+    }
+}
+
+/// Two futures that borrow two buffers: pinned fields whose types differ only in lifetimes.
+#[kelvane]
+struct Zip<'a, 'b, P> {
+    #[pin]
+    left: Sum<'a, P>,
+    #[pin]
+    right: Sum<'b, P>,
+}
+
+impl<P> Future for Zip<'_, '_, P> {
+    type Output = (u32, u32);
+
+    fn poll(self: Pin<&mut Self>, cx: &mut Context<'_>) -> Poll<(u32, u32)> {
+        let this = self.project();
+        match (this.left.poll(cx), this.right.poll(cx)) {
+            (Poll::Ready(left), Poll::Ready(right)) => Poll::Ready((left, right)),
+            _ => Poll::Pending,
+        }
+    }
+}
+
+/// The same across variants and within one.
+#[kelvane(project = RaceProj)]
+enum Race<'a, 'b, P> {
+    Left(#[pin] Sum<'a, P>),
+    Right {
+        #[pin]
+        right: Sum<'b, P>,
+    },
+    Both(#[pin] Sum<'a, P>, #[pin] Sum<'b, P>),
+}
+
+impl<P> Future for Race<'_, '_, P> {
+    type Output = u32;
+
+    fn poll(self: Pin<&mut Self>, cx: &mut Context<'_>) -> Poll<u32> {
+        match self.project() {
+            RaceProj::Left(left) => left.poll(cx),
+            RaceProj::Right { right } => right.poll(cx),
+            RaceProj::Both(left, right) => match (left.poll(cx), right.poll(cx)) {
+                (Poll::Ready(left), Poll::Ready(right)) => Poll::Ready(left + right),
+                _ => Poll::Pending,
+            },
+        }
+    }
+}
+
+/// Polls `future` until it is ready.
+fn block_on<F: Future>(future: F) -> F::Output {
+    let mut future = pin!(future);
+    let mut cx = Context::from_waker(Waker::noop());
+    loop {
+        if let Poll::Ready(output) = future.as_mut().poll(&mut cx) {
+            return output;
+        }
+    }
+}
+
+#[test]
+fn pinned_fields_that_differ_only_in_lifetimes() {
+    let left = [1, 2];
+    let right = vec![3, 4, 5];
+    assert_eq!(
+        block_on(Zip {
+            left: Sum::new(&left, PhantomPinned),
+            right: Sum::new(&right, PhantomPinned)
+        }),
+        (3, 12)
+    );
+    assert_eq!(block_on(Race::Left::<'_, '_, ()>(Sum::new(&left, ()))), 3);
+    assert_eq!(
+        block_on(Race::Right::<'_, '_, ()> {
+            right: Sum::new(&right, ())
+        }),
+        12
+    );
+    assert_eq!(
+        block_on(Race::Both(
+            Sum::new(&left, PhantomPinned),
+            Sum::new(&right, PhantomPinned)
+        )),
+        15
+    );
+
+    check_unpin! {
+        Zip<'static, 'static, ()> => true,
+        Zip<'static, 'static, PhantomPinned> => false,
+        Race<'static, 'static, ()> => true,
+        Race<'static, 'static, PhantomPinned> => false,
     }
 }
 

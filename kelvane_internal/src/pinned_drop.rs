@@ -1,9 +1,9 @@
 //! The `#[pinned_drop]` attribute: validation of an `impl PinnedDrop` block and its rewriting.
 
 use crate::syntax::{
-    flatten_none, ident_eq, is_path_type, path_segments, split_commas, Attribute, Cursor,
-    Delimiter, Error, FnArg, Generics, Ident, ImplBlock, ImplItem, ImplItemFn, Result, Signature,
-    Span, ToTokens, TokenStream, TokenTree,
+    flatten_none, ident_eq, is_name, is_path_type, is_punct, path_segments, split_commas,
+    Attribute, Cursor, Delimiter, Error, FnArg, Generics, Group, Ident, ImplBlock, ImplItem,
+    ImplItemFn, ParamKind, Result, Signature, Spacing, Span, ToTokens, TokenStream, TokenTree,
 };
 use crate::utils::{receiver_ident, CratePath, ReplaceReceiver};
 
@@ -16,7 +16,11 @@ pub(crate) fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
         Ok(item) => item,
         Err(error) => return error.into_compile_error(),
     };
-    let (krate, validated) = match parse_args(args) {
+    let args = parse_args(args).and_then(|krate| {
+        check_crate_path(&krate, &item.generics)?;
+        Ok(krate)
+    });
+    let (krate, validated) = match args {
         Ok(krate) => {
             let validated = validate_impl(&item, &tokens);
             (krate, validated)
@@ -54,6 +58,30 @@ fn parse_args(args: &TokenStream) -> Result<CratePath> {
     Ok(krate)
 }
 
+/// Fails when a type parameter of the impl has the name that a relative crate path begins
+/// with: in the generated impl the path would name the parameter. (A const parameter would
+/// not: the first segment of a path is looked up among types and modules.)
+fn check_crate_path(krate: &CratePath, generics: &Generics) -> Result<()> {
+    let Some(TokenTree::Ident(first)) = krate.at(Span::call_site()).into_iter().next() else {
+        return Ok(());
+    };
+    let name = first.to_string();
+    let name = name.strip_prefix("r#").unwrap_or(&name);
+    let clash = generics
+        .params
+        .iter()
+        .any(|param| param.kind == ParamKind::Type && is_name(&param.ident, name));
+    if clash {
+        return Err(Error::new(
+            first.span(),
+            format!(
+                "the crate path begins with `{first}`, the name of a generic parameter; rename the parameter"
+            ),
+        ));
+    }
+    Ok(())
+}
+
 /// An empty `PinnedDrop` impl for a path self type, so that the error above stays the only one.
 fn placeholder_impl(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream> {
     if !is_path_type(&input.self_ty) {
@@ -85,7 +113,7 @@ fn validate_impl(item: &ImplBlock, tokens: &[TokenTree]) -> Result<()> {
     let Some((trait_path, _)) = &item.trait_ else {
         return Err(Error::new_spanned(&item.self_ty, TRAIT_MESSAGE));
     };
-    if !matches!(&trait_path[..], [TokenTree::Ident(ident)] if ident_eq(ident, "PinnedDrop")) {
+    if !matches!(&trait_path[..], [TokenTree::Ident(ident)] if is_name(ident, "PinnedDrop")) {
         return Err(Error::new_spanned(trait_path, TRAIT_MESSAGE));
     }
     if let Some(unsafety) = &item.unsafety {
@@ -142,7 +170,7 @@ fn not_a_member(item: &TokenStream, kind: &str, ident: &Ident) -> Error {
 /// Accepts exactly the signature `fn drop(self: Pin<&mut Self>)`, optionally `-> ()`.
 fn validate_sig(sig: &Signature) -> Result<()> {
     let ident = &sig.ident;
-    if !ident_eq(ident, "drop") {
+    if !is_name(ident, "drop") {
         return Err(Error::new_spanned(
             ident,
             format!("method `{ident}` is not a member of trait `PinnedDrop`"),
@@ -207,7 +235,7 @@ fn is_pinned_receiver(arg: &FnArg) -> bool {
         [TokenTree::Punct(ampersand), rest @ ..] if ampersand.as_char() == '&' => rest,
         _ => return false,
     };
-    ident_eq(last, "Pin")
+    is_name(last, "Pin")
         && matches!(reference, [TokenTree::Ident(mutability), TokenTree::Ident(self_ty)]
             if ident_eq(mutability, "mut") && ident_eq(self_ty, "Self"))
 }
@@ -219,12 +247,12 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
         .as_ref()
         .expect("internal error: a validated inherent impl");
     let span = Span::call_site().located_at(trait_path[0].span());
-    let krate = krate.at(span);
-    let trait_path = quote_spanned!(span=> #krate::__private::PinnedDrop);
+    let runtime = krate.at(span);
+    let trait_path = quote_spanned!(span=> #runtime::__private::PinnedDrop);
     let Some(ImplItem::Fn(method)) = item.items.first() else {
         panic!("internal error: a validated impl whose first item is no method");
     };
-    let method = drop_method(method, &item.generics, &item.self_ty);
+    let method = drop_method(method, &item.generics, &item.self_ty, krate);
 
     let attrs = &item.attrs;
     let header = item.impl_header();
@@ -243,7 +271,12 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
 
 /// The user's `drop` as `unsafe fn drop`, which hands the pinned value to the user's body, moved
 /// into a function `__drop_inner` with `Self` replaced.
-fn drop_method(method: &ImplItemFn, generics: &Generics, self_ty: &[TokenTree]) -> TokenStream {
+fn drop_method(
+    method: &ImplItemFn,
+    generics: &Generics,
+    self_ty: &[TokenTree],
+    krate: &CratePath,
+) -> TokenStream {
     let sig = &method.sig;
     let (arg, comma) = &sig.inputs[0];
     let receiver = arg
@@ -258,13 +291,6 @@ fn drop_method(method: &ImplItemFn, generics: &Generics, self_ty: &[TokenTree]) 
     };
 
     let drop_inner = inner_fn(method, self_ty, generics);
-    // Called through a safe function pointer, to which a function that needs
-    // `#[target_feature]`s does not coerce: the generated `Drop` impl must not
-    // run such a routine without a check that the features are there.
-    let routine = Ident::new(
-        "__routine",
-        Span::mixed_site().located_at(self_token.span()),
-    );
     let unsafe_token = Ident::new("unsafe", Span::call_site().located_at(sig.fn_token.span()));
     let outer_attrs: Vec<&Attribute> = method
         .attrs
@@ -284,14 +310,43 @@ fn drop_method(method: &ImplItemFn, generics: &Generics, self_ty: &[TokenTree]) 
         inputs,
         sig.output.clone(),
     );
-    let call = quote_spanned! { self_token.span() =>
+    let outer_body = outer_body(&drop_inner, &sig.ident, self_token, krate);
+    let mut body = Group::new(Delimiter::Brace, quote!(#inner_attrs #outer_body));
+    body.set_span(method.brace_span());
+    quote!(#outer_attrs #vis #signature #body)
+}
+
+/// The statements of the outer `unsafe fn drop` named `name`: the routine `drop_inner` in a
+/// block of its own and its call, and around them a stand-in for the routine that fails to
+/// compile. Errors of the call are reported at `name`.
+///
+/// An attribute can remove the routine: a `cfg` that `cfg_attr` hides, `#[test]` outside of
+/// tests, an attribute macro. The call then finds the stand-in, and never an item of the user's
+/// that is named `__drop_inner` too; function names are not hygienic.
+fn outer_body(
+    drop_inner: &TokenStream,
+    name: &Ident,
+    self_token: &Ident,
+    krate: &CratePath,
+) -> TokenStream {
+    let span = name.span();
+    // Called through a safe function pointer, to which a function that needs
+    // `#[target_feature]`s does not coerce: the generated `Drop` impl must not
+    // run such a routine without a check that the features are there. The
+    // routine's own `#[deprecated]` is meant for its callers, and this is none.
+    let routine = Ident::new("__routine", Span::mixed_site().located_at(span));
+    let call = quote_spanned! {span=>
+        #[allow(deprecated)]
         let #routine: fn(_) = __drop_inner;
         #routine(#self_token);
     };
-    let mut body =
-        crate::syntax::Group::new(Delimiter::Brace, quote!(#inner_attrs #drop_inner #call));
-    body.set_span(method.brace_span());
-    quote!(#outer_attrs #vis #signature #body)
+    quote! {
+        fn __drop_inner(_: impl #krate::__private::DropRoutineExists) {}
+        {
+            #drop_inner
+            #call
+        }
+    }
 }
 
 /// Whether `attr` may stay on the outer `unsafe fn drop` as well: documentation, lint levels and
@@ -301,13 +356,22 @@ fn drop_method(method: &ImplItemFn, generics: &Generics, self_ty: &[TokenTree]) 
 fn is_inert(attr: &Attribute) -> bool {
     ["doc", "allow", "warn", "deny", "forbid", "expect", "cfg"]
         .iter()
-        .any(|name| attr.meta.is_exactly(name))
+        .any(|name| attr.is(name))
 }
 
 /// The user's `drop` as a free function `__drop_inner` with the impl's generics, taking
 /// `__self` (or `mut __self`) in place of the typed receiver, with `Self` replaced.
 fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> TokenStream {
-    let replace = ReplaceReceiver(self_ty);
+    let mut generics = generics.clone();
+    let mut self_ty = self_ty.to_vec();
+    let (body_self_ty, alias) = if is_punct(self_ty.first(), '<') {
+        let (alias, declaration) = self_alias(&mut generics, &mut self_ty);
+        (alias, Some(declaration))
+    } else {
+        (self_ty.clone(), None)
+    };
+
+    let replace = ReplaceReceiver(&self_ty);
     let sig = &method.sig;
     let (arg, comma) = &sig.inputs[0];
     let receiver = arg
@@ -324,7 +388,7 @@ fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> 
     let mut inputs = quote!(#attrs #mutability #self_ident: #ty);
     comma.to_tokens(&mut inputs);
     let output = replace.replaced_type(&sig.output);
-    let generics = replace.replaced_generics(generics);
+    let generics = replace.replaced_generics(&generics);
     let ident = Ident::new("__drop_inner", Span::call_site());
     let safety = sig.safety.as_ref();
     let signature = sig.with(safety, &ident, &generics, inputs, output);
@@ -336,22 +400,141 @@ fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> 
         .collect();
     let inner_attrs: Vec<&Attribute> = method.attrs.iter().filter(|attr| attr.is_inner()).collect();
     let vis = &method.vis;
-    let stmts = replace.replaced_block(&method.stmts);
+    let stmts = ReplaceReceiver(&body_self_ty).replaced_block(&method.stmts);
     quote! {
         #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)]
         #outer_attrs
         #vis #signature {
             #inner_attrs
             fn __drop_inner() {}
+            #alias
             #stmts
         }
     }
 }
 
+/// The alias `__Self` through which the routine's body names a qualified self type
+/// (`<Foo as Id>::Out`), and the statement that declares it there.
+///
+/// Such a type may stand wherever a type does, but on stable Rust no struct pattern or
+/// expression (`Self { x }`) may name a type so, and an alias may. The alias takes the
+/// routine's generic parameters without bounds: a valid impl has lifetimes only, since a type
+/// or const parameter would be unconstrained. A lifetime that `self_ty` elides, which an alias
+/// may not, becomes one more parameter of `generics`, named in `self_ty` too.
+fn self_alias(
+    generics: &mut Generics,
+    self_ty: &mut Vec<TokenTree>,
+) -> (Vec<TokenTree>, TokenStream) {
+    let mut elided = Vec::new();
+    *self_ty = name_elided(self_ty, &mut elided);
+    for lifetime in elided.iter().rev() {
+        generics.insert_lifetime(lifetime);
+    }
+    let alias_name = Ident::new("__Self", Span::call_site());
+    let ty_generics = generics.ty_generics();
+    let alias: Vec<TokenTree> = quote!(#alias_name #ty_generics).into_iter().collect();
+    let params = generics.params_without_bounds();
+    let self_ty = &self_ty[..];
+    let declaration = quote!(type #alias_name<#params> = #self_ty;);
+    (alias, declaration)
+}
+
+/// `tokens` of a type with each lifetime it elides (`'_`, `&T`) named with a fresh lifetime,
+/// recorded in `elided`; function types, whose elided lifetimes are their own, stay as they are.
+fn name_elided(tokens: &[TokenTree], elided: &mut Vec<TokenStream>) -> Vec<TokenTree> {
+    let fresh = |span: Span, elided: &mut Vec<TokenStream>| {
+        let name = format!("__elided{}", elided.len());
+        let lifetime: TokenStream = [
+            TokenTree::Punct(crate::syntax::punct('\'', Spacing::Joint, span)),
+            TokenTree::Ident(Ident::new(&name, span)),
+        ]
+        .into_iter()
+        .collect();
+        elided.push(lifetime.clone());
+        lifetime
+    };
+    let mut out = Vec::new();
+    let mut index = 0;
+    while let Some(token) = tokens.get(index) {
+        match token {
+            TokenTree::Punct(punct)
+                if punct.as_char() == '\''
+                    && matches!(tokens.get(index + 1), Some(TokenTree::Ident(ident)) if ident_eq(ident, "_")) =>
+            {
+                out.extend(fresh(tokens[index + 1].span(), elided));
+                index += 2;
+                continue;
+            }
+            TokenTree::Punct(punct) if punct.as_char() == '&' => {
+                out.push(TokenTree::Punct(crate::syntax::punct(
+                    '&',
+                    Spacing::Alone,
+                    punct.span(),
+                )));
+                if !is_punct(tokens.get(index + 1), '\'') {
+                    out.extend(fresh(punct.span(), elided));
+                }
+            }
+            // `fn(&u8)` and `Fn(&u8)` elide in a scope of their own.
+            TokenTree::Ident(ident)
+                if ident_eq(ident, "fn")
+                    || matches!(tokens.get(index + 1), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Parenthesis) =>
+            {
+                let end = function_type_end(tokens, index + 1);
+                out.extend(tokens[index..end].iter().cloned());
+                index = end;
+                continue;
+            }
+            TokenTree::Group(group) if group.delimiter() != Delimiter::Brace => {
+                let inner: Vec<TokenTree> = group.stream().into_iter().collect();
+                let mut new = Group::new(
+                    group.delimiter(),
+                    name_elided(&inner, elided).into_iter().collect(),
+                );
+                new.set_span(group.span());
+                out.push(TokenTree::Group(new));
+            }
+            token => out.push(token.clone()),
+        }
+        index += 1;
+    }
+    out
+}
+
+/// The end of a function type or `Fn(...)` sugar whose parameters start at `start`: after its
+/// return type, at a top-level `,` or an unmatched `>`.
+fn function_type_end(tokens: &[TokenTree], start: usize) -> usize {
+    let mut index = start + 1;
+    if !(is_punct(tokens.get(index), '-') && is_punct(tokens.get(index + 1), '>')) {
+        return index.min(tokens.len());
+    }
+    index += 2;
+    let mut depth = 0_usize;
+    while let Some(token) = tokens.get(index) {
+        match token {
+            TokenTree::Punct(punct) if punct.as_char() == ',' && depth == 0 => break,
+            TokenTree::Punct(punct) if punct.as_char() == '<' => depth += 1,
+            TokenTree::Punct(punct)
+                if punct.as_char() == '>' && !is_punct(tokens.get(index - 1), '-') =>
+            {
+                if depth == 0 {
+                    break;
+                }
+                depth -= 1;
+            }
+            _ => {}
+        }
+        index += 1;
+    }
+    index
+}
+
 #[cfg(test)]
 mod tests {
-    use super::{attribute, validate_sig};
-    use crate::syntax::{spaced, Error, ImplBlock, ImplItem, Span, TokenStream, TokenTree};
+    use super::{attribute, check_crate_path, parse_args, validate_sig};
+    use crate::syntax::{
+        spaced, Cursor, Error, Generics, ImplBlock, ImplItem, Span, TokenStream, TokenTree,
+    };
 
     fn lex(source: &str) -> TokenStream {
         source
@@ -386,32 +569,85 @@ mod tests {
         }
     }
 
+    /// The body of the rewritten `drop` around the inner function `inner`, which takes
+    /// `#[allow(...)] {inner}` after the lints it allows, with the runtime crate at `krate`.
+    fn outer_body(krate: &str, inner: &str) -> String {
+        format!(
+            "fn __drop_inner(_: impl {krate}::__private::DropRoutineExists) {{}} {{ \
+             #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
+             {inner} #[allow(deprecated)] let __routine: fn(_) = __drop_inner; __routine(self); }}"
+        )
+    }
+
     #[test]
     fn expansion() {
         let cases = [
             (
                 "impl<T> PinnedDrop for Foo<T> { fn drop(mut self: Pin<&mut Self>) { self.x = 0; } }",
-                "#[doc(hidden)] impl<T> ::kelvane::__private::PinnedDrop for Foo<T> { \
-                 unsafe fn drop(self: Pin<&mut Self>) { \
-                 #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
-                 fn __drop_inner<T>(mut __self: Pin<&mut Foo<T>>) { fn __drop_inner() {} __self.x = 0; } \
-                 let __routine: fn(_) = __drop_inner; __routine(self); } }",
+                format!(
+                    "#[doc(hidden)] impl<T> ::kelvane::__private::PinnedDrop for Foo<T> {{ \
+                     unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
+                    outer_body(
+                        "::kelvane",
+                        "fn __drop_inner<T>(mut __self: Pin<&mut Foo<T>>) { fn __drop_inner() {} __self.x = 0; }",
+                    ),
+                ),
             ),
             (
                 "#[cfg(all())] impl<T: Clone> PinnedDrop for Foo<T> where T: Copy { \
                  /// Doc.\n #[inline] fn drop<U>(self: core::pin::Pin<&mut Self>) -> () { Self::new(&self); } }",
-                "#[cfg(all())] #[doc(hidden)] impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy { \
-                 /// Doc.\n unsafe fn drop<U>(self: core::pin::Pin<&mut Self>) -> () { \
-                 #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
-                 /// Doc.\n #[inline] \
-                 fn __drop_inner<T: Clone>(__self: core::pin::Pin<&mut Foo<T>>) -> () where T: Copy { \
-                 fn __drop_inner() {} <Foo<T>>::new(&__self); } \
-                 let __routine: fn(_) = __drop_inner; __routine(self); } }",
+                format!(
+                    "#[cfg(all())] #[doc(hidden)] impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy {{ \
+                     /// Doc.\n unsafe fn drop<U>(self: core::pin::Pin<&mut Self>) -> () {{ {} }} }}",
+                    outer_body(
+                        "::kelvane",
+                        "/// Doc.\n #[inline] \
+                         fn __drop_inner<T: Clone>(__self: core::pin::Pin<&mut Foo<T>>) -> () where T: Copy { \
+                         fn __drop_inner() {} <Foo<T>>::new(&__self); }",
+                    ),
+                ),
+            ),
+            // Names are read plain or raw: `r#cfg` stays on the outer function as `cfg` does,
+            // `r#inline` goes to the inner one only.
+            (
+                "impl r#PinnedDrop for Foo { \
+                 #[r#cfg(all())] #[r#inline] fn r#drop(self: r#Pin<&mut Self>) {} }",
+                format!(
+                    "#[doc(hidden)] impl ::kelvane::__private::PinnedDrop for Foo {{ \
+                     #[r#cfg(all())] unsafe fn r#drop(self: r#Pin<&mut Self>) {{ {} }} }}",
+                    outer_body(
+                        "::kelvane",
+                        "#[r#cfg(all())] #[r#inline] \
+                         fn __drop_inner(__self: r#Pin<&mut Foo>) { fn __drop_inner() {} }",
+                    ),
+                ),
+            ),
+            // A qualified self type reaches the body through an alias, which struct patterns
+            // and expressions can name; the lifetimes it elides outside of function types
+            // become parameters of the alias and the routine.
+            (
+                "impl<'a: 'b, 'b> PinnedDrop for <&Foo as Id<'a, '_, fn(&u8)>>::Out { \
+                 fn drop(self: Pin<&mut Self>) { let Self { x } = &*self; Self::f(x); } }",
+                format!(
+                    "#[doc(hidden)] impl<'a: 'b, 'b> ::kelvane::__private::PinnedDrop \
+                     for <&Foo as Id<'a, '_, fn(&u8)>>::Out {{ \
+                     unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
+                    outer_body(
+                        "::kelvane",
+                        "fn __drop_inner<'__elided0, '__elided1, 'a: 'b, 'b>(\
+                         __self: Pin<&mut <&'__elided0 Foo as Id<'a, '__elided1, fn(&u8)>>::Out>) { \
+                         fn __drop_inner() {} \
+                         type __Self<'__elided0, '__elided1, 'a, 'b> = \
+                         <&'__elided0 Foo as Id<'a, '__elided1, fn(&u8)>>::Out; \
+                         let __Self::<'__elided0, '__elided1, 'a, 'b> { x } = &*__self; \
+                         <__Self<'__elided0, '__elided1, 'a, 'b>>::f(x); }",
+                    ),
+                ),
             ),
         ];
         for (input, expected) in cases {
             let output = attribute(&TokenStream::new(), lex(input));
-            assert_eq!(spaced(output), printed(expected), "expanding `{input}`");
+            assert_eq!(spaced(output), printed(&expected), "expanding `{input}`");
         }
     }
 
@@ -457,11 +693,14 @@ mod tests {
     fn crate_argument() {
         let valid = "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }";
         let empty = "impl PinnedDrop for Foo {}";
-        let expanded = "#[doc(hidden)] impl kv::__private::PinnedDrop for Foo { \
-                        unsafe fn drop(self: Pin<&mut Self>) { \
-                        #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
-                        fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} } \
-                        let __routine: fn(_) = __drop_inner; __routine(self); } }";
+        let expanded = format!(
+            "#[doc(hidden)] impl kv::__private::PinnedDrop for Foo {{ \
+             unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
+            outer_body(
+                "kv",
+                "fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} }"
+            ),
+        );
         // The placeholder after an error names the given path, or `::kelvane` when the
         // arguments themselves are wrong.
         let placeholder = |krate: &str| {
@@ -476,8 +715,8 @@ mod tests {
             spaced(tokens)
         };
         let cases = [
-            ("crate = kv", valid, printed(expanded)),
-            ("crate = \"kv\",", valid, printed(expanded)),
+            ("crate = kv", valid, printed(&expanded)),
+            ("crate = \"kv\",", valid, printed(&expanded)),
             (
                 "crate = kv",
                 empty,
@@ -503,6 +742,35 @@ mod tests {
             let args: TokenStream = args.parse().expect("test arguments lex");
             let output = attribute(&args, lex(input));
             assert_eq!(spaced(output), expected, "`{args}` on `{input}`");
+        }
+    }
+
+    #[test]
+    fn crate_path_that_a_parameter_would_capture() {
+        let clash = |name: &str| {
+            format!("the crate path begins with `{name}`, the name of a generic parameter; rename the parameter")
+        };
+        let cases = [
+            ("crate = kv", "<kv>", Some(clash("kv"))),
+            ("crate = kv::inner", "<'a, kv>", Some(clash("kv"))),
+            ("crate = \"kv\"", "<T, kv: Copy>", Some(clash("kv"))),
+            ("crate = r#kv", "<kv>", Some(clash("r#kv"))),
+            ("crate = kv", "<r#kv>", Some(clash("kv"))),
+            ("crate = ::kv", "<kv>", None),
+            ("crate = crate::kv", "<kv>", None),
+            ("crate = kv", "<'kv, T, const kv: usize>", None),
+            ("", "<kelvane>", None),
+        ];
+        for (args, generics, expected) in cases {
+            let krate = parse_args(&lex(args)).expect("test arguments parse");
+            let tokens: Vec<TokenTree> = lex(generics).into_iter().collect();
+            let read = Generics::read(&mut Cursor::new(&tokens, Span::call_site()));
+            let result = check_crate_path(&krate, &read);
+            assert_eq!(
+                result.err().map(|err| err.to_string()),
+                expected,
+                "`{args}` with `{generics}`"
+            );
         }
     }
 }

@@ -71,6 +71,18 @@ pub struct Node<'pin, T> {
     pub next: Option<&'pin Self>,
 }
 
+/// Pinned fields whose types differ only in their lifetimes.
+#[kelvane(project_ref = BorrowsProjRef)]
+#[derive(Debug)]
+pub struct Borrows<'a, 'b, T: ?Sized> {
+    /// A reference for `'a`.
+    #[pin]
+    pub first: &'a T,
+    /// A reference for `'b`.
+    #[pin]
+    pub second: &'b T,
+}
+
 /// `Unpin` exactly when the including crate's `UnsafeUnpin` implementation says so.
 #[kelvane(UnsafeUnpin, project = CustomProj)]
 #[derive(Debug)]
@@ -235,6 +247,14 @@ fn structs() {
         tail,
     } = Pin::new(tail).project_ref();
     assert_eq!((measure(trim(label)), tail.iter().sum::<u32>()), (3, 6));
+
+    let text = "first second";
+    let borrows = pin!(Borrows {
+        first: &text[..5],
+        second: "second",
+    });
+    let BorrowsProjRef { first, second } = borrows.as_ref().project_ref();
+    assert_eq!((*first, *second), ("first", "second"));
 
     let first = Node {
         value: 1,

@@ -3,7 +3,7 @@
 use super::cursor::{flatten_none, is_keyword_text, Cursor};
 use super::error::{Error, Result};
 use super::quote::ToTokens;
-use super::tokens::{ident_eq, is_name, is_punct, Delimiter, Group, Punct, TokenStream, TokenTree};
+use super::tokens::{is_name, is_punct, Delimiter, Group, Ident, Punct, TokenStream, TokenTree};
 
 /// One attribute, outer (`#[...]`) or inner (`#![...]`), with its contents read as a meta item.
 pub(crate) struct Attribute {
@@ -110,6 +110,33 @@ impl Attribute {
     }
 }
 
+impl Attribute {
+    /// The attribute written with `name` in place of its path, at the path's span; the rest
+    /// as it is.
+    pub(crate) fn renamed(&self, name: &str) -> TokenStream {
+        let span = self
+            .meta
+            .path
+            .first()
+            .map_or_else(|| self.brackets.span(), TokenTree::span);
+        let mut meta = TokenStream::from(TokenTree::Ident(Ident::new(name, span)));
+        match &self.meta.kind {
+            MetaKind::Path => {}
+            MetaKind::List(group) => group.to_tokens(&mut meta),
+            MetaKind::NameValue(eq, value) => {
+                eq.to_tokens(&mut meta);
+                value[..].to_tokens(&mut meta);
+            }
+        }
+        let mut brackets = Group::new(Delimiter::Bracket, meta);
+        brackets.set_span(self.brackets.span());
+        let mut tokens = self.pound.to_token_stream();
+        self.bang.to_tokens(&mut tokens);
+        brackets.to_tokens(&mut tokens);
+        tokens
+    }
+}
+
 impl ToTokens for Attribute {
     fn to_tokens(&self, tokens: &mut TokenStream) {
         self.pound.to_tokens(tokens);
@@ -175,11 +202,6 @@ impl Meta {
     /// Whether the path is the single identifier `name`, written plain or raw.
     pub(crate) fn is(&self, name: &str) -> bool {
         matches!(&self.path[..], [TokenTree::Ident(ident)] if is_name(ident, name))
-    }
-
-    /// Whether the path is the single identifier `name` as written, a raw one not taken for it.
-    pub(crate) fn is_exactly(&self, name: &str) -> bool {
-        matches!(&self.path[..], [TokenTree::Ident(ident)] if ident_eq(ident, name))
     }
 
     /// Whether this is `name = value`.

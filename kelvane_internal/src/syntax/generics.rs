@@ -130,6 +130,23 @@ impl Generics {
         self.where_clause.to_token_stream()
     }
 
+    /// The parameters as declared, without bounds and in the order written, separated by
+    /// commas, without the angle brackets.
+    pub(crate) fn params_without_bounds(&self) -> TokenStream {
+        let mut tokens = TokenStream::new();
+        for (index, param) in self.params.iter().enumerate() {
+            if index > 0 {
+                Punct::new(',', Spacing::Alone).to_tokens(&mut tokens);
+            }
+            let mut param = param.clone();
+            if param.kind != ParamKind::Const {
+                param.bounds = TokenStream::new();
+            }
+            param.write(Form::Full, &mut tokens);
+        }
+        tokens
+    }
+
     /// Inserts `'name` as the first parameter.
     pub(crate) fn insert_lifetime(&mut self, lifetime: &TokenStream) {
         let ident = lifetime

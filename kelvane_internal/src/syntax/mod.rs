@@ -27,6 +27,6 @@ pub(crate) use self::quote::{punct, ToTokens};
 #[cfg(test)]
 pub(crate) use self::tokens::spaced;
 pub(crate) use self::tokens::{
-    from_compiler, ident_eq, into_compiler, is_keyword, is_punct, Delimiter, Group, Ident, Punct,
-    Spacing, Span, TokenStream, TokenTree,
+    from_compiler, ident_eq, into_compiler, is_keyword, is_name, is_punct, Delimiter, Group, Ident,
+    Literal, Punct, Spacing, Span, TokenStream, TokenTree,
 };

@@ -47,4 +47,16 @@ impl PinnedDrop for Other {
     fn drop(self: Pin<&mut Self>) {}
 }
 
+// A relative path whose first segment a type parameter of the impl would capture.
+#[kelvane(PinnedDrop)]
+struct Generic<T> {
+    #[pin]
+    f: T,
+}
+
+#[pinned_drop(crate = Kv::reexport)]
+impl<r#Kv> PinnedDrop for Generic<Kv> {
+    fn drop(self: Pin<&mut Self>) {}
+}
+
 fn main() {}

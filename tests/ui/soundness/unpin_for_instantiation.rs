@@ -38,4 +38,14 @@ enum Choice<T> {
 
 impl Unpin for Choice<Gate<Local>> {}
 
+#[kelvane]
+struct Zip<'a, 'b, T> {
+    #[pin]
+    left: Gate<&'a T>,
+    #[pin]
+    right: Gate<&'b T>,
+}
+
+impl Unpin for Zip<'static, 'static, Local> {}
+
 fn main() {}

@@ -3,8 +3,8 @@
 use super::super::args::ProjReplace;
 use super::context::Context;
 use super::fields::{field_list, proj_own_body, surround, visit_fields, ProjectedFields};
-use super::methods::{make_proj_impl, self_ptr};
-use super::output::{proj_attrs, GenerateTokens};
+use super::methods::{make_proj_impl, self_ptr, unpinned_self_mut, unpinned_self_ref};
+use super::output::{lint_levels, proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
 use crate::syntax::{AttributeSlice, Delimiter, Error, Group, Result, TokenStream, Variant};
 
@@ -76,8 +76,9 @@ pub(super) fn parse_enum<'a>(
     }
 
     let (mut_arms, ref_arms, own_arms) = (braced(mut_arms), braced(ref_arms), braced(own_arms));
-    let mut_body = quote!(match self.get_unchecked_mut() #mut_arms);
-    let ref_body = quote!(match self.get_ref() #ref_arms);
+    let (self_mut, self_ref) = (unpinned_self_mut(cx), unpinned_self_ref(cx));
+    let mut_body = quote!(match #self_mut #mut_arms);
+    let ref_body = quote!(match #self_ref #ref_arms);
     let self_ptr = self_ptr();
     let own_body = quote!(match &mut *#self_ptr #own_arms);
     generate.add_impl(make_proj_impl(cx, mut_body, ref_body, own_body));
@@ -141,9 +142,12 @@ fn visit_variants<'a>(cx: &mut Context<'a>, variants: &'a [Variant]) -> Result<V
         let projection = &cx.projection;
         let mut_name = &projection.mut_name;
         let ref_name = &projection.ref_name;
-        projections.mut_variants.extend(quote!(#ident #mut_fields,));
-        projections.ref_variants.extend(quote!(#ident #ref_fields,));
-        projections.own_variants.extend(quote!(#ident #own_fields,));
+        // The variant's lint levels reach its projections.
+        let lints = lint_levels(&variant.attrs);
+        let head = quote!(#lints #ident);
+        projections.mut_variants.extend(quote!(#head #mut_fields,));
+        projections.ref_variants.extend(quote!(#head #ref_fields,));
+        projections.own_variants.extend(quote!(#head #own_fields,));
         projections
             .mut_arms
             .extend(quote!(Self::#ident #pattern => { #pins #mut_name::#ident #pattern }));

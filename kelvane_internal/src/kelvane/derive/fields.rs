@@ -10,8 +10,8 @@ use crate::utils::local;
 /// What the fields of one struct or variant contribute to the projections.
 #[derive(Default)]
 pub(super) struct ProjectedFields {
-    /// The destructuring group, `$binding,` per field; it also builds a projection from the
-    /// bindings once `pins` has run.
+    /// The destructuring group, `$field: $binding,` or `$binding,` per field; it also builds a
+    /// projection from the bindings once `pins` has run.
     pub(super) pattern: TokenStream,
     /// The statements that turn the binding of each pinned field into its pinned reference.
     ///
@@ -56,10 +56,8 @@ pub(super) fn visit_fields<'a>(
             ty,
             ..
         } = field;
-        let binding = ident
-            .clone()
-            .unwrap_or_else(|| Ident::new(&format!("_{index}"), Span::call_site()));
-        pattern.extend(quote!(#binding,));
+        let binding = field_binding(index, field);
+        pattern.extend(quote!(#ident #colon #binding,));
         // Written once; the parenthesized copies share one group.
         let proj_ty = cx.projection.field_type(ty);
         let paren_ty = Group::new(Delimiter::Parenthesis, proj_ty.clone());
@@ -95,6 +93,26 @@ pub(super) fn visit_fields<'a>(
         ref_fields: surround(delim, ref_fields),
         own_fields: surround(delim, own_fields),
     })
+}
+
+/// The binding of the `index`-th field in the patterns, `__field{index}`, at the field's name
+/// or, for a tuple field, at its type.
+///
+/// An identifier in a pattern names a constant or unit struct of that name
+/// wherever it comes from, so the binding must not be the field's own name: an
+/// item named like the field would take its place. The span is the user's as
+/// it is, so that a type error in a projection is reported as one in the field.
+fn field_binding(index: usize, field: &Field) -> Ident {
+    let span = match &field.ident {
+        Some(ident) => ident.span(),
+        None => field
+            .ty
+            .clone()
+            .into_iter()
+            .next()
+            .map_or_else(Span::call_site, |token| token.span()),
+    };
+    Ident::new(&format!("__field{index}"), span)
 }
 
 /// Fails when a field's first `#[pin]` is given `crate = ...`, an argument of the item's

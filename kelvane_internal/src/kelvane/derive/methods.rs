@@ -71,8 +71,9 @@ pub(super) fn make_proj_impl(
                     #replacement: Self,
                 ) ->
             };
+            let self_mut = unpinned_self_mut(cx);
             let mut body = quote! {
-                let #self_ptr: *mut Self = self.get_unchecked_mut();
+                let #self_ptr: *mut Self = #self_mut;
                 let #guard = #krate::__private::UnsafeOverwriteGuard::new(
                     #self_ptr,
                     #replacement,
@@ -101,4 +102,21 @@ pub(super) fn make_proj_impl(
 /// The raw pointer to the value in `project_replace`, through which the owned body reads it.
 pub(super) fn self_ptr() -> Ident {
     local("__self_ptr")
+}
+
+/// `Pin::get_unchecked_mut(self)`, the unpinned `&mut Self` of a method's `self: Pin<&mut Self>`.
+///
+/// Like every call in generated code it names the function by its path: with
+/// method syntax, an inherent method of the item's own with that name and a
+/// pinned receiver would make the call ambiguous.
+pub(super) fn unpinned_self_mut(cx: &Context<'_>) -> TokenStream {
+    let krate = &cx.krate;
+    quote!(#krate::__private::Pin::get_unchecked_mut(self))
+}
+
+/// `Pin::get_ref(self)`, the `&Self` of a method's `self: Pin<&Self>`, called by path as
+/// `unpinned_self_mut` is.
+pub(super) fn unpinned_self_ref(cx: &Context<'_>) -> TokenStream {
+    let krate = &cx.krate;
+    quote!(#krate::__private::Pin::get_ref(self))
 }

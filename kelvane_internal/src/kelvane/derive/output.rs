@@ -3,7 +3,7 @@
 use super::context::{Context, TypeKind};
 use super::drop::make_drop_impl;
 use super::unpin::make_unpin_impl;
-use crate::syntax::{Delimiter, Group, TokenStream};
+use crate::syntax::{Attribute, Delimiter, Group, MetaKind, TokenStream};
 
 /// The generated items of one derive call, collected until assembly.
 #[derive(Default)]
@@ -30,7 +30,7 @@ impl GenerateTokens {
     ///
     /// The block declares no name of its own, so that the user's tokens inside
     /// it resolve exactly as they do on the item; it only scopes the lint
-    /// allowances of the impls.
+    /// levels of the impls: the item's, then the allowances the impls need.
     pub(super) fn into_tokens(self, cx: &Context<'_>) -> TokenStream {
         let Self {
             mut types,
@@ -40,7 +40,9 @@ impl GenerateTokens {
         impls.extend([make_unpin_impl(cx), make_drop_impl(cx)]);
         let block = Group::new(Delimiter::Brace, impls);
         let global_lints = global_allowed_lints();
+        let item_lints = lint_levels(cx.item.attributes);
         types.extend(quote! {
+            #item_lints
             #[allow(
                 unused_qualifications,
                 #global_lints
@@ -69,18 +71,20 @@ fn global_allowed_lints() -> TokenStream {
         clippy::pattern_type_mismatch,
         clippy::pub_with_shorthand,
         clippy::redundant_pub_crate,
+        clippy::shadow_reuse,
         clippy::single_char_lifetime_names,
         clippy::type_repetition_in_bounds,
     }
 }
 
-/// The attributes of the mutable, shared and owned projection types: lint allowances,
-/// and `#[doc(hidden)]` on a type the user did not name.
+/// The attributes of the mutable, shared and owned projection types: the item's lint levels,
+/// the types' own allowances after them, and `#[doc(hidden)]` on a type the user did not name.
 ///
 /// Of the global list, only `deprecated` fires on these types, for a field type
 /// that the item allows; the other lints that look at the user's tokens they
 /// repeat stay silent on them.
 pub(super) fn proj_attrs(cx: &Context<'_>) -> (TokenStream, TokenStream, TokenStream) {
+    let item_lints = lint_levels(cx.item.attributes);
     let hidden_if = |named: bool| (!named).then(|| quote!(#[doc(hidden)]));
     let hidden_mut = hidden_if(cx.has_project);
     let hidden_ref = hidden_if(cx.has_project_ref);
@@ -89,16 +93,86 @@ pub(super) fn proj_attrs(cx: &Context<'_>) -> (TokenStream, TokenStream, TokenSt
         .then(|| quote!(variant_size_differences, clippy::large_enum_variant,));
     (
         quote! {
+            #item_lints
             #[allow(dead_code, deprecated, clippy::missing_docs_in_private_items, clippy::mut_mut)]
             #hidden_mut
         },
         quote! {
+            #item_lints
             #[allow(dead_code, deprecated, clippy::missing_docs_in_private_items, clippy::ref_option_ref)]
             #hidden_ref
         },
         quote! {
+            #item_lints
             #[allow(dead_code, deprecated, #enum_lints clippy::missing_docs_in_private_items)]
             #hidden_own
         },
     )
+}
+
+/// The lint attributes among `attrs`, for the generated items or variants that stand for the
+/// ones they are on.
+///
+/// The lints that a user allows or sets on an item or variant may fire
+/// on the tokens that the generated code repeats from it. Two levels change:
+/// `expect` becomes `allow`, which the generated code cannot leave
+/// unfulfilled, and `forbid` becomes `deny`, which the allowances of the
+/// generated code after it may lift.
+pub(super) fn lint_levels(attrs: &[Attribute]) -> TokenStream {
+    let mut levels = TokenStream::new();
+    for attr in attrs {
+        if !matches!(attr.meta.kind, MetaKind::List(_)) {
+            continue;
+        }
+        let Some((_, level)) = LINT_LEVELS.iter().find(|(name, _)| attr.is(name)) else {
+            continue;
+        };
+        levels.extend([attr.renamed(level)]);
+    }
+    levels
+}
+
+/// Each lint level attribute and the level that the generated code takes from it.
+const LINT_LEVELS: [(&str, &str); 5] = [
+    ("allow", "allow"),
+    ("expect", "allow"),
+    ("warn", "warn"),
+    ("deny", "deny"),
+    ("forbid", "deny"),
+];
+
+#[cfg(test)]
+mod tests {
+    use super::lint_levels;
+    use crate::syntax::{Attribute, Cursor, Span, TokenStream, TokenTree};
+
+    #[test]
+    fn lint_levels_of_the_generated_items() {
+        let cases = [
+            ("", ""),
+            ("#[doc = \"x\"] #[repr(C)] #[derive(Debug)] #[pin]", ""),
+            (
+                "#[allow(a, clippy::b)] #[warn(c)] #[deny(d)]",
+                "#[allow(a, clippy::b)] #[warn(c)] #[deny(d)]",
+            ),
+            (
+                "#[expect(a, reason = \"r\")] #[forbid(b)]",
+                "#[allow(a, reason = \"r\")] #[deny(b)]",
+            ),
+            ("#[r#allow(a)] #[r#forbid(b)]", "#[allow(a)] #[deny(b)]"),
+            // Forms the compiler rejects on the item are not repeated.
+            ("#[allow] #[deny = \"a\"] #[lint::allow(a)]", ""),
+        ];
+        for (source, expected) in cases {
+            let tokens: Vec<TokenTree> =
+                source.parse::<TokenStream>().unwrap().into_iter().collect();
+            let attrs = Attribute::read_outer(&mut Cursor::new(&tokens, Span::call_site()));
+            let expected: TokenStream = expected.parse().unwrap();
+            assert_eq!(
+                lint_levels(&attrs).to_string(),
+                expected.to_string(),
+                "for `{source}`"
+            );
+        }
+    }
 }

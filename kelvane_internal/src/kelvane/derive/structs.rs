@@ -2,7 +2,7 @@
 
 use super::context::Context;
 use super::fields::{field_list, visit_fields, ProjectedFields};
-use super::methods::{make_proj_impl, self_ptr};
+use super::methods::{make_proj_impl, self_ptr, unpinned_self_mut, unpinned_self_ref};
 use super::output::{proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
 use crate::syntax::{Delimiter, Error, Fields, Generics, Ident, Result, TokenStream, WhereClause};
@@ -73,13 +73,14 @@ pub(super) fn parse_struct<'a>(
 
     let mut_name = &projection.mut_name;
     let ref_name = &projection.ref_name;
+    let (self_mut, self_ref) = (unpinned_self_mut(cx), unpinned_self_ref(cx));
     let mut_body = quote! {
-        let Self #pattern = self.get_unchecked_mut();
+        let Self #pattern = #self_mut;
         #pins
         #mut_name #pattern
     };
     let ref_body = quote! {
-        let Self #pattern = self.get_ref();
+        let Self #pattern = #self_ref;
         #pins
         #ref_name #pattern
     };

@@ -2,7 +2,7 @@
 
 use super::super::args::UnpinMode;
 use super::context::Context;
-use crate::syntax::{Ident, Span, TokenStream};
+use crate::syntax::{Ident, Literal, Span, TokenStream};
 use crate::utils::extend_where_clause;
 
 /// The items that decide when the item is `Unpin`.
@@ -22,7 +22,6 @@ pub(super) fn make_unpin_impl(cx: &Context<'_>) -> TokenStream {
 /// `!Unpin`, so that a hand-written `Unpin` impl always conflicts.
 fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
     let orig_ident = cx.item.name;
-    let lifetime = &cx.projection.lifetime;
     let generics = cx.item.generics;
     let ty_generics = generics.ty_generics();
     // One bound per pinned field: two types that print alike may still differ,
@@ -30,19 +29,8 @@ fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
     let predicates: Vec<TokenStream> = cx
         .pinned_field_types
         .iter()
-        .map(|ty| {
-            // At the field type, so that an unmet bound is reported at the field.
-            let ty = (*ty).clone();
-            let span = ty
-                .clone()
-                .into_iter()
-                .next()
-                .map_or_else(Span::call_site, |token| token.span());
-            let krate = cx.krate_at(span);
-            quote_spanned! { span =>
-                #krate::__private::PinnedField<#lifetime, #ty>: #krate::__private::Unpin
-            }
-        })
+        .enumerate()
+        .map(|(index, ty)| pinned_field_bound(cx, index, ty))
         .collect();
     // The projection lifetime is declared only where a bound uses it.
     let impl_generics = if predicates.is_empty() {
@@ -59,6 +47,26 @@ fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
         impl #impl_generics #krate::__private::Unpin for #orig_ident #ty_generics #full_where {}
         #[doc(hidden)]
         #unsafe_token impl #impl_generics #krate::UnsafeUnpin for #orig_ident #ty_generics #full_where {}
+    }
+}
+
+/// `PinnedField<'pin, $ty, $index>: Unpin` for the pinned field of type `ty`, the `index`-th.
+///
+/// The index keeps apart the bounds of types that differ only in lifetimes,
+/// which the compiler could not choose between. The bound is written at the
+/// field type, so that an unmet one is reported at the field.
+fn pinned_field_bound(cx: &Context<'_>, index: usize, ty: &TokenStream) -> TokenStream {
+    let lifetime = &cx.projection.lifetime;
+    let span = ty
+        .clone()
+        .into_iter()
+        .next()
+        .map_or_else(Span::call_site, |token| token.span());
+    let krate = cx.krate_at(span);
+    // At the call site: rustdoc shows a literal written at a user's token as the source text there.
+    let index = Literal::usize_unsuffixed(index);
+    quote_spanned! { span =>
+        #krate::__private::PinnedField<#lifetime, #ty, #index>: #krate::__private::Unpin
     }
 }
 
