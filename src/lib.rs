@@ -33,6 +33,10 @@
 //! kelvane = "0.1"
 //! ```
 //!
+//! kelvane brings no other dependency: its macro crate, `kelvane_internal`,
+//! uses nothing but the compiler's `proc_macro`, so a crate that keeps `syn`
+//! and its kin out of its build can use it, and `no_std` crates too.
+//!
 //! A complete example: a future that counts how often it is polled, a
 //! pinned inner future beside an unpinned counter.
 //!
