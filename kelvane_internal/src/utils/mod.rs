@@ -14,9 +14,9 @@ pub(crate) use self::receiver::{receiver_ident, ReplaceReceiver};
 
 use proc_macro2::{Span, TokenStream};
 use quote::quote;
+use syn::ext::IdentExt;
 use syn::parse::ParseBuffer;
 use syn::punctuated::Punctuated;
-use syn::ext::IdentExt;
 use syn::{Attribute, Error, Ident, Meta, Path, Result, Token, WhereClause};
 
 /// Lookup of an attribute by its name, a path that is exactly one identifier, plain or raw.
@@ -69,6 +69,11 @@ impl SliceExt for [Attribute] {
 /// both: `#[r#pin]` is the attribute `pin`, and `r#repr` is `repr`.
 pub(crate) fn path_is(path: &Path, name: &str) -> bool {
     path.get_ident().is_some_and(|ident| ident.unraw() == name)
+}
+
+/// Whether `a` and `b` are the same name, each written plain or raw.
+pub(crate) fn same_name(a: &Ident, b: &Ident) -> bool {
+    a.unraw() == b.unraw()
 }
 
 /// The contents of the parenthesized group that `input` starts with; consumes nothing on failure.
@@ -125,6 +130,13 @@ mod tests {
                 Some("#[pin]"),
             ),
             ("#[kelvane::pin] #[::pin] #[Pin]", "Ok(None)", None),
+            // A raw name is the plain one.
+            ("#[r#pin]", "Ok(Some(0))", Some("#[r#pin]")),
+            (
+                "#[r#pin] #[pin]",
+                "duplicate #[pin] attribute",
+                Some("#[r#pin]"),
+            ),
             (
                 "#[pin = 1]",
                 "unexpected token in attribute",
