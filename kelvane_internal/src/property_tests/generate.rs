@@ -215,6 +215,11 @@ const ITEM_ATTRS: &[(&str, Verdict)] = &[
     ("#[cfg_attr(any(), repr(packed))]", Accept),
     ("#[cfg_attr(all(), repr(C), derive(Debug))]", Accept),
     ("#[cfg_attr(all(), repr(packed))]", Reject),
+    ("#[pin_v2]", Reject),
+    ("#[r#pin_v2]", Reject),
+    ("#[cfg_attr(all(), pin_v2)]", Reject),
+    ("#[cfg_attr(any(), pin_v2)]", Accept),
+    ("#[kelvane::pin_v2]", Accept),
     ("#[__open_none repr(packed) __close_none]", Either),
     ("#[repr(__open_none packed __close_none)]", Either),
 ];
