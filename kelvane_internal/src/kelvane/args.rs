@@ -2,14 +2,11 @@
 
 use proc_macro2::{Span, TokenStream};
 use quote::quote;
+use syn::ext::IdentExt;
 use syn::parse::{Parse, ParseStream};
 use syn::{Attribute, Error, Ident, Result, Token};
 
-use crate::utils::{joined_span, parenthesized, path_is, CratePath, SliceExt};
-
-mod kw {
-    syn::custom_keyword!(Unpin);
-}
+use crate::utils::{joined_span, parenthesized, path_is, same_name, CratePath, SliceExt};
 
 /// The parsed arguments of one `#[kelvane(...)]`.
 #[derive(Debug)]
@@ -101,7 +98,7 @@ fn hidden_args(attr: &Attribute) -> Result<Option<TokenStream>> {
             let Ok(ident) = input.parse::<Ident>() else {
                 return Ok(None);
             };
-            if ident != "__private" {
+            if ident.unraw() != "__private" {
                 return Ok(None);
             }
             match parenthesized(input) {
@@ -128,19 +125,20 @@ impl Parse for Args {
                 if input.is_empty() {
                     return Err(Error::new(bang.span, "expected `!Unpin`, found `!`"));
                 }
-                let unpin: kw::Unpin = input.parse()?;
+                let unpin = parse_unpin(input)?;
                 if not_unpin.is_some() {
                     return Err(Error::new_spanned(
                         quote!(#bang #unpin),
                         "duplicate `!Unpin` argument",
                     ));
                 }
-                not_unpin = Some(joined_span(bang.span, unpin.span));
+                not_unpin = Some(joined_span(bang.span, unpin.span()));
             } else if input.peek(Token![crate]) {
                 krate.parse_argument(input)?;
             } else {
                 let ident: Ident = input.parse()?;
-                match ident.to_string().as_str() {
+                // A raw name is the plain one, as for any identifier.
+                match ident.unraw().to_string().as_str() {
                     "PinnedDrop" => set_once(&mut pinned_drop, &ident)?,
                     "UnsafeUnpin" => set_once(&mut unsafe_unpin, &ident)?,
                     "project" => {
@@ -219,6 +217,14 @@ impl Parse for Args {
     }
 }
 
+/// Reads the `Unpin` of `!Unpin`, written plain or raw.
+fn parse_unpin(input: ParseStream<'_>) -> Result<Ident> {
+    input.step(|cursor| match cursor.ident() {
+        Some((ident, rest)) if ident.unraw() == "Unpin" => Ok((ident, rest)),
+        _ => Err(cursor.error("expected `Unpin`")),
+    })
+}
+
 /// Records the span of a flag argument, failing when the flag was already given.
 fn set_once(slot: &mut Option<Span>, ident: &Ident) -> Result<()> {
     if slot.is_some() {
@@ -270,11 +276,13 @@ fn conflicting_name(
         )
     };
     match (project, project_ref, replace) {
-        (Some(project), Some(project_ref), _) if project == project_ref => {
+        (Some(project), Some(project_ref), _) if same_name(project, project_ref) => {
             Some(taken(project_ref, "project"))
         }
-        (Some(project), _, Some(replace)) if project == replace => Some(taken(replace, "project")),
-        (_, Some(project_ref), Some(replace)) if project_ref == replace => {
+        (Some(project), _, Some(replace)) if same_name(project, replace) => {
+            Some(taken(replace, "project"))
+        }
+        (_, Some(project_ref), Some(replace)) if same_name(project_ref, replace) => {
             Some(taken(replace, "project_ref"))
         }
         _ => None,
@@ -349,6 +357,19 @@ mod tests {
                 "crate = \"kv\", !Unpin,",
                 "drop=false unpin=Never project=- project_ref=- replace=Disabled crate=kv",
             ),
+            // Raw names are the plain ones.
+            (
+                "r#PinnedDrop, !r#Unpin, r#project = P, r#project_ref = R",
+                "drop=true unpin=Never project=P project_ref=R replace=Disabled crate=:: kelvane",
+            ),
+            (
+                "r#UnsafeUnpin, r#project_replace = O",
+                "drop=false unpin=UserUnsafe project=- project_ref=- replace=EnabledNamed(O) crate=:: kelvane",
+            ),
+            (
+                "r#project_replace",
+                "drop=false unpin=Automatic project=- project_ref=- replace=Enabled crate=:: kelvane",
+            ),
         ];
         for (input, expected) in cases {
             let args = syn::parse_str::<Args>(input)
@@ -362,6 +383,16 @@ mod tests {
         let cases = [
             // Each argument is read fully, value included, before its comma.
             ("!, PinnedDrop", "expected `Unpin`"),
+            ("!r#Send", "expected `Unpin`"),
+            (
+                "PinnedDrop, r#PinnedDrop",
+                "duplicate `r#PinnedDrop` argument",
+            ),
+            (
+                "r#Replace",
+                "`Replace` argument was removed, use `project_replace` argument instead",
+            ),
+            ("r#foo", "unexpected argument: r#foo"),
             (
                 "PinnedDrop, PinnedDrop UnsafeUnpin",
                 "duplicate `PinnedDrop` argument",
@@ -422,6 +453,10 @@ mod tests {
                 "PinnedDrop, project_replace = A, project = A",
                 "name `A` is already specified by `project` argument",
             ),
+            (
+                "project = A, project_ref = r#A",
+                "name `r#A` is already specified by `project` argument",
+            ),
             // `PinnedDrop` against `project_replace` comes before `UnsafeUnpin` against `!Unpin`.
             (
                 "project_replace, PinnedDrop",
@@ -481,6 +516,14 @@ mod tests {
                 "duplicate #[pin] attribute",
             ),
             (
+                "#[pin(__private())] #[r#pin(foo)]",
+                "duplicate #[pin] attribute",
+            ),
+            (
+                "#[pin(__private())] #[r#kelvane]",
+                "duplicate #[kelvane] attribute",
+            ),
+            (
                 "#[pin(foo)] #[pin(__private())] #[pin]",
                 "duplicate #[pin] attribute",
             ),
@@ -498,13 +541,18 @@ mod tests {
             }
         }
 
-        let args = parse_args(&attributes(
+        let accepted = [
             "#[doc = \"x\"] #[pin[__private(PinnedDrop, project = P)]] #[repr(C)]",
-        ))
-        .unwrap_or_else(|err| panic!("the hidden form in brackets was rejected: {err}"));
-        assert_eq!(
-            summary(&args),
-            "drop=true unpin=Automatic project=P project_ref=- replace=Disabled crate=:: kelvane",
-        );
+            "#[r#pin(r#__private(PinnedDrop, project = P))]",
+        ];
+        for source in accepted {
+            let args = parse_args(&attributes(source))
+                .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
+            assert_eq!(
+                summary(&args),
+                "drop=true unpin=Automatic project=P project_ref=- replace=Disabled crate=:: kelvane",
+                "for `{source}`",
+            );
+        }
     }
 }

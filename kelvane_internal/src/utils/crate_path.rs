@@ -3,7 +3,9 @@
 use proc_macro2::{Span, TokenStream, TokenTree};
 use quote::{quote, quote_spanned, ToTokens};
 use syn::parse::{ParseStream, Parser};
-use syn::{Error, LitStr, Path, Result, Token};
+use syn::{Error, GenericParam, Generics, LitStr, Path, Result, Token};
+
+use super::same_name;
 
 /// The path of the runtime crate in generated code: `::kelvane`, or the path given with
 /// `crate = ...`.
@@ -42,6 +44,32 @@ impl CratePath {
             ));
         }
         self.0 = Some(path.into_token_stream());
+        Ok(())
+    }
+
+    /// Fails when the given path starts with the name of a type or const parameter of
+    /// `generics`, which inside the generated impls would name the parameter instead.
+    pub(crate) fn ensure_not_shadowed(&self, generics: &Generics) -> Result<()> {
+        let first = self
+            .0
+            .as_ref()
+            .and_then(|path| path.clone().into_iter().next());
+        let Some(TokenTree::Ident(first)) = first else {
+            return Ok(());
+        };
+        let shadowed = generics.params.iter().any(|param| match param {
+            GenericParam::Type(param) => same_name(&param.ident, &first),
+            GenericParam::Const(param) => same_name(&param.ident, &first),
+            GenericParam::Lifetime(_) => false,
+        });
+        if shadowed {
+            return Err(Error::new(
+                first.span(),
+                format!(
+                    "`crate` path may not start with `{first}`, the name of a generic parameter"
+                ),
+            ));
+        }
         Ok(())
     }
 
@@ -93,14 +121,19 @@ mod tests {
 
     use super::CratePath;
 
-    /// `tokens` read as one `crate = ...` argument: the path printed, or the error.
-    fn read(tokens: TokenStream) -> String {
+    /// `tokens` read as one `crate = ...` argument.
+    fn parse(tokens: TokenStream) -> syn::Result<CratePath> {
         let parse = |input: ParseStream<'_>| {
             let mut krate = CratePath::default();
             krate.parse_argument(input)?;
             Ok(krate)
         };
-        match parse.parse2(tokens) {
+        parse.parse2(tokens)
+    }
+
+    /// `tokens` read as one `crate = ...` argument: the path printed, or the error.
+    fn read(tokens: TokenStream) -> String {
+        match parse(tokens) {
             Ok(krate) => krate.at(Span::call_site()).to_string(),
             Err(err) => err.to_string(),
         }
@@ -146,5 +179,42 @@ mod tests {
             input.extend([TokenTree::Group(group)]);
             assert_eq!(read(input), ":: a :: b", "for {value} in a group");
         }
+    }
+
+    #[test]
+    fn paths_shadowed_by_generic_parameters() {
+        let shadowed = |name: &str| {
+            Err(format!(
+                "`crate` path may not start with `{name}`, the name of a generic parameter"
+            ))
+        };
+        let cases = [
+            ("crate = kv", "<kv>", shadowed("kv")),
+            (
+                "crate = kv::inner",
+                "<'a, T, const kv: usize>",
+                shadowed("kv"),
+            ),
+            ("crate = \"kv\"", "<kv: Clone>", shadowed("kv")),
+            // A raw name is the plain one.
+            ("crate = r#kv", "<kv>", shadowed("r#kv")),
+            ("crate = kv", "<r#kv>", shadowed("kv")),
+            // Lifetimes live apart, and a path that does not start with a name is not shadowed.
+            ("crate = kv", "<'kv, Kv, const KV: u8>", Ok(())),
+            ("crate = ::kv", "<kv>", Ok(())),
+            ("crate = self::kv", "<kv>", Ok(())),
+        ];
+        for (source, generics, expected) in cases {
+            let krate = parse(source.parse().expect("test tokens lex"))
+                .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
+            let parsed = syn::parse_str(generics)
+                .unwrap_or_else(|err| panic!("test generics `{generics}` do not parse: {err}"));
+            let actual = krate
+                .ensure_not_shadowed(&parsed)
+                .map_err(|err| err.to_string());
+            assert_eq!(actual, expected, "for `{source}` with `{generics}`");
+        }
+        let generics = syn::parse_str("<kelvane>").expect("test generics parse");
+        assert!(CratePath::default().ensure_not_shadowed(&generics).is_ok());
     }
 }

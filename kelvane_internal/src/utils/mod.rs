@@ -71,6 +71,11 @@ pub(crate) fn path_is(path: &Path, name: &str) -> bool {
     path.get_ident().is_some_and(|ident| ident.unraw() == name)
 }
 
+/// Whether `a` and `b` are the same name, each written plain or raw.
+pub(crate) fn same_name(a: &Ident, b: &Ident) -> bool {
+    a.unraw() == b.unraw()
+}
+
 /// The contents of the parenthesized group that `input` starts with; consumes nothing on failure.
 pub(crate) fn parenthesized<'a>(input: &ParseBuffer<'a>) -> Result<ParseBuffer<'a>> {
     let content;
@@ -125,6 +130,13 @@ mod tests {
                 Some("#[pin]"),
             ),
             ("#[kelvane::pin] #[::pin] #[Pin]", "Ok(None)", None),
+            // A raw name is the plain one.
+            ("#[r#pin]", "Ok(Some(0))", Some("#[r#pin]")),
+            (
+                "#[r#pin] #[pin]",
+                "duplicate #[pin] attribute",
+                Some("#[r#pin]"),
+            ),
             (
                 "#[pin = 1]",
                 "unexpected token in attribute",

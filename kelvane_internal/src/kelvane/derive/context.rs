@@ -9,7 +9,7 @@ use syn::{
 use super::super::args::{parse_args, Args, ProjReplace, UnpinMode};
 use crate::utils::{
     determine_lifetime_name, determine_visibility, insert_lifetime, insert_lifetime_and_bound,
-    item_type, CratePath, ReplaceReceiver,
+    item_type, same_name, CratePath, ReplaceReceiver,
 };
 
 /// Whether the item is a struct or an enum.
@@ -94,13 +94,18 @@ impl<'a> Context<'a> {
             project_replace,
             krate,
         } = parse_args(attributes)?;
+        krate.ensure_not_shadowed(generics)?;
 
         let given = [
             project.as_ref(),
             project_ref.as_ref(),
             project_replace.ident(),
         ];
-        if let Some(clash) = given.into_iter().flatten().find(|given| *given == name) {
+        if let Some(clash) = given
+            .into_iter()
+            .flatten()
+            .find(|given| same_name(given, name))
+        {
             return Err(Error::new_spanned(
                 clash,
                 format!("name `{clash}` is the same as the original type name"),

@@ -7,6 +7,7 @@ mod fields;
 mod methods;
 mod output;
 mod packed;
+mod refused;
 mod structs;
 mod unpin;
 
@@ -16,11 +17,16 @@ use syn::{Error, Item, ItemEnum, ItemStruct, Result};
 use self::context::{Context, TypeKind};
 use self::enums::parse_enum;
 use self::output::GenerateTokens;
+use self::refused::{ensure_no_unsafe_fields, ensure_not_pin_v2};
 use self::structs::parse_struct;
 
 /// The projection items for the derive input `input`.
 pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
+    ensure_no_unsafe_fields(&input)?;
     let mut item: Item = syn::parse2(input)?;
+    if let Item::Struct(ItemStruct { attrs, .. }) | Item::Enum(ItemEnum { attrs, .. }) = &item {
+        ensure_not_pin_v2(attrs)?;
+    }
     let mut generate = GenerateTokens::default();
     match &mut item {
         Item::Struct(item) => {
