@@ -1,6 +1,6 @@
 //! The `#[pinned_drop]` attribute: validation of an `impl PinnedDrop` block and its rewriting.
 
-use proc_macro2::{Span, TokenStream, TokenTree};
+use proc_macro2::{Span, TokenStream};
 use quote::{quote, quote_spanned, ToTokens};
 use syn::ext::IdentExt;
 use syn::parse::{ParseStream, Parser};
@@ -23,9 +23,12 @@ const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&
 /// Expands `#[pinned_drop(args)]` on `input`: the rewritten impl, or the error and a placeholder impl.
 pub(crate) fn attribute(args: &TokenStream, mut input: ItemImpl) -> TokenStream {
     input.self_ty = ungroup(input.self_ty);
-    let args = parse_args
-        .parse2(args.clone())
-        .and_then(|krate| check_crate_path(&krate, &input.generics).map(|()| krate));
+    let args = parse_args.parse2(args.clone()).and_then(|krate| {
+        // Only a type parameter takes the place of the path's first segment
+        // here: the impl is the user's, and the output writes no arguments.
+        let params = input.generics.type_params().map(|param| &param.ident);
+        krate.ensure_not_shadowed(params).map(|()| krate)
+    });
     let (krate, validated) = match args {
         Ok(krate) => {
             let validated = validate_impl(&input);
@@ -63,27 +66,6 @@ fn parse_args(input: ParseStream<'_>) -> Result<CratePath> {
         }
     }
     Ok(krate)
-}
-
-/// Fails when a type parameter of the impl has the name that a relative crate path begins
-/// with: in the generated impl the path would name the parameter. (A const parameter would
-/// not: the first segment of a path is looked up among types and modules.)
-fn check_crate_path(krate: &CratePath, generics: &Generics) -> Result<()> {
-    let Some(TokenTree::Ident(first)) = krate.to_token_stream().into_iter().next() else {
-        return Ok(());
-    };
-    if generics
-        .type_params()
-        .any(|param| param.ident.unraw() == first.unraw())
-    {
-        return Err(Error::new(
-            first.span(),
-            format!(
-                "the crate path begins with `{first}`, the name of a generic parameter; rename the parameter"
-            ),
-        ));
-    }
-    Ok(())
 }
 
 /// `ty` without the invisible groups around it, as a `macro_rules!` fragment `$ty:ty` arrives.
@@ -452,10 +434,9 @@ fn without_bounds(mut param: GenericParam) -> GenericParam {
 mod tests {
     use proc_macro2::{Span, TokenStream};
     use quote::ToTokens;
-    use syn::parse::Parser;
     use syn::{Error, ItemImpl, Signature};
 
-    use super::{attribute, check_crate_path, parse_args, validate_sig};
+    use super::{attribute, validate_sig};
 
     fn parse<T: syn::parse::Parse>(source: &str) -> T {
         syn::parse_str(source).unwrap_or_else(|err| panic!("`{source}` does not parse: {err}"))
@@ -662,28 +643,19 @@ mod tests {
     }
 
     #[test]
-    fn crate_path_that_a_parameter_would_capture() {
-        let clash = |name: &str| {
-            format!("the crate path begins with `{name}`, the name of a generic parameter; rename the parameter")
-        };
-        let cases = [
-            ("crate = kv", "<kv>", Some(clash("kv"))),
-            ("crate = kv::inner", "<'a, kv>", Some(clash("kv"))),
-            ("crate = \"kv\"", "<T, kv: Copy>", Some(clash("kv"))),
-            ("crate = r#kv", "<kv>", Some(clash("r#kv"))),
-            ("crate = kv", "<r#kv>", Some(clash("kv"))),
-            ("crate = ::kv", "<kv>", None),
-            ("crate = crate::kv", "<kv>", None),
-            ("crate = kv", "<'kv, T, const kv: usize>", None),
-            ("", "<kelvane>", None),
-        ];
-        for (args, generics, expected) in cases {
-            let krate = parse_args.parse_str(args).expect("test arguments parse");
-            let result = check_crate_path(&krate, &parse(generics));
+    fn crate_path_that_a_type_parameter_would_capture() {
+        let message = "`crate` path may not start with `kv`, the name of a generic parameter";
+        // A const parameter lives among values; the output names the path only among types.
+        for (impl_generics, rejected) in [("<kv>", true), ("<'kv, const kv: usize>", false)] {
+            let input = format!(
+                "impl{impl_generics} PinnedDrop for Foo<kv> {{ fn drop(self: Pin<&mut Self>) {{}} }}"
+            );
+            let args: TokenStream = "crate = kv".parse().expect("test arguments lex");
+            let output = attribute(&args, parse(&input)).to_string();
             assert_eq!(
-                result.err().map(|err| err.to_string()),
-                expected,
-                "`{args}` with `{generics}`"
+                output.contains(message),
+                rejected,
+                "for `{input}`: {output}"
             );
         }
     }

@@ -3,7 +3,7 @@
 use proc_macro2::{Span, TokenStream, TokenTree};
 use quote::{quote, quote_spanned, ToTokens};
 use syn::parse::{ParseStream, Parser};
-use syn::{Error, GenericParam, Generics, LitStr, Path, Result, Token};
+use syn::{Error, Ident, LitStr, Path, Result, Token};
 
 use super::same_name;
 
@@ -47,9 +47,12 @@ impl CratePath {
         Ok(())
     }
 
-    /// Fails when the given path starts with the name of a type or const parameter of
-    /// `generics`, which inside the generated impls would name the parameter instead.
-    pub(crate) fn ensure_not_shadowed(&self, generics: &Generics) -> Result<()> {
+    /// Fails when the given path starts with one of `params`, the generic parameters that
+    /// would take its place where the generated code names the path.
+    pub(crate) fn ensure_not_shadowed<'a>(
+        &self,
+        params: impl IntoIterator<Item = &'a Ident>,
+    ) -> Result<()> {
         let first = self
             .0
             .as_ref()
@@ -57,12 +60,7 @@ impl CratePath {
         let Some(TokenTree::Ident(first)) = first else {
             return Ok(());
         };
-        let shadowed = generics.params.iter().any(|param| match param {
-            GenericParam::Type(param) => same_name(&param.ident, &first),
-            GenericParam::Const(param) => same_name(&param.ident, &first),
-            GenericParam::Lifetime(_) => false,
-        });
-        if shadowed {
+        if params.into_iter().any(|param| same_name(param, &first)) {
             return Err(Error::new(
                 first.span(),
                 format!(
@@ -120,6 +118,7 @@ mod tests {
     use syn::parse::{ParseStream, Parser};
 
     use super::CratePath;
+    use crate::utils::type_and_const_params;
 
     /// `tokens` read as one `crate = ...` argument.
     fn parse(tokens: TokenStream) -> syn::Result<CratePath> {
@@ -210,11 +209,13 @@ mod tests {
             let parsed = syn::parse_str(generics)
                 .unwrap_or_else(|err| panic!("test generics `{generics}` do not parse: {err}"));
             let actual = krate
-                .ensure_not_shadowed(&parsed)
+                .ensure_not_shadowed(type_and_const_params(&parsed))
                 .map_err(|err| err.to_string());
             assert_eq!(actual, expected, "for `{source}` with `{generics}`");
         }
         let generics = syn::parse_str("<kelvane>").expect("test generics parse");
-        assert!(CratePath::default().ensure_not_shadowed(&generics).is_ok());
+        assert!(CratePath::default()
+            .ensure_not_shadowed(type_and_const_params(&generics))
+            .is_ok());
     }
 }

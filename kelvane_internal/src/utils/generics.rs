@@ -154,6 +154,19 @@ fn generic_argument(param: &GenericParam) -> GenericArgument {
     }))
 }
 
+/// The names of the type and const parameters of `generics`.
+///
+/// Inside the generated impls a path that starts with one of them names the
+/// parameter; and where the item's type arguments are written out (`Foo<N>`),
+/// a module of a const parameter's name would be taken for the argument.
+pub(crate) fn type_and_const_params(generics: &Generics) -> impl Iterator<Item = &Ident> {
+    generics.params.iter().filter_map(|param| match param {
+        GenericParam::Type(param) => Some(&param.ident),
+        GenericParam::Const(param) => Some(&param.ident),
+        GenericParam::Lifetime(_) => None,
+    })
+}
+
 /// The visibility of generated projections: `pub(crate)` for `pub`, anything else unchanged.
 pub(crate) fn determine_visibility(vis: &Visibility) -> Visibility {
     let Visibility::Public(pub_token) = vis else {

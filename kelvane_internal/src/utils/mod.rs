@@ -8,7 +8,7 @@ mod receiver;
 pub(crate) use self::crate_path::CratePath;
 pub(crate) use self::generics::{
     determine_lifetime_name, determine_visibility, insert_lifetime, insert_lifetime_and_bound,
-    item_type,
+    item_type, type_and_const_params,
 };
 pub(crate) use self::receiver::{receiver_ident, ReplaceReceiver};
 

@@ -9,7 +9,7 @@ use syn::{
 use super::super::args::{parse_args, Args, ProjReplace, UnpinMode};
 use crate::utils::{
     determine_lifetime_name, determine_visibility, insert_lifetime, insert_lifetime_and_bound,
-    item_type, same_name, CratePath, ReplaceReceiver,
+    item_type, same_name, type_and_const_params, CratePath, ReplaceReceiver,
 };
 
 /// Whether the item is a struct or an enum.
@@ -94,7 +94,7 @@ impl<'a> Context<'a> {
             project_replace,
             krate,
         } = parse_args(attributes)?;
-        krate.ensure_not_shadowed(generics)?;
+        krate.ensure_not_shadowed(type_and_const_params(generics))?;
 
         let given = [
             project.as_ref(),
