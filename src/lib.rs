@@ -16,7 +16,10 @@
 //! - **`Unpin` only when the pinned fields are.** The type implements
 //!   `Unpin` exactly when every `#[pin]` field's type does; unpinned fields
 //!   never hold it back. An `Unpin` impl written by hand conflicts with the
-//!   generated one. [`UnsafeUnpin`] states other conditions under an
+//!   generated one, unless its where clause is one the crate can prove never
+//!   holds (`impl<'a> Unpin for Foo<SelfRef> where &'a SelfRef: NoImpls {}`,
+//!   with a local trait `NoImpls` that has no impls): such an impl compiles
+//!   and never applies. [`UnsafeUnpin`] states other conditions under an
 //!   `unsafe` contract, and `!Unpin` makes the type never `Unpin`.
 //! - **No plain `Drop`.** `Drop::drop` takes `&mut self` and could move a
 //!   pinned field, so an `impl Drop` for the type does not compile. A drop

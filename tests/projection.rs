@@ -2,7 +2,7 @@
 //! `Self` in field types, raw identifiers, `#[cfg]` fields and visibility.
 
 use std::fmt::Debug;
-use std::marker::PhantomPinned;
+use std::marker::{PhantomData, PhantomPinned};
 use std::pin::{pin, Pin};
 
 use kelvane::kelvane;
@@ -380,6 +380,50 @@ fn raw_identifiers_for_the_item_and_its_fields() {
     let RawEnumProj::r#Variant { r#match } = raw.as_mut().project();
     let r#match: Pin<&mut u8> = r#match;
     assert_eq!(*r#match, 4);
+}
+
+/// `#[pin]` spelled raw, as the compiler also reads it.
+#[kelvane(project = RawPinProj)]
+struct RawPin {
+    #[r#pin]
+    raw: Pinned,
+    #[cfg_attr(all(), r#pin)]
+    through_cfg_attr: Pinned,
+    unpinned: u8,
+}
+
+#[kelvane(project = RawPinEnumProj, project_replace = RawPinEnumOwn)]
+enum RawPinEnum {
+    Tuple(#[r#pin] Pinned, u8),
+}
+
+#[test]
+fn raw_pin_attributes_pin_their_fields() {
+    let mut raw = pin!(RawPin {
+        raw: Pinned::new(1),
+        through_cfg_attr: Pinned::new(10),
+        unpinned: 0,
+    });
+    let RawPinProj {
+        raw,
+        through_cfg_attr,
+        unpinned,
+    } = raw.as_mut().project();
+    let (raw, through_cfg_attr): (Pin<&mut Pinned>, Pin<&mut Pinned>) = (raw, through_cfg_attr);
+    let unpinned: &mut u8 = unpinned;
+    *unpinned += 1;
+    assert_eq!((raw.bump(), through_cfg_attr.bump(), *unpinned), (2, 11, 1));
+
+    let mut raw = pin!(RawPinEnum::Tuple(Pinned::new(5), 6));
+    let RawPinEnumProj::Tuple(pinned, _) = raw.as_mut().project();
+    let pinned: Pin<&mut Pinned> = pinned;
+    assert_eq!(pinned.bump(), 6);
+    // The pinned field is dropped in place, not moved out.
+    let RawPinEnumOwn::Tuple(pinned, unpinned) = raw
+        .as_mut()
+        .project_replace(RawPinEnum::Tuple(Pinned::new(7), 8));
+    let _: PhantomData<Pinned> = pinned;
+    assert_eq!(unpinned, 6);
 }
 
 #[kelvane(project = CfgProj)]

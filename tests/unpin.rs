@@ -197,6 +197,32 @@ fn automatic_mode_without_generic_parameters() {
     }
 }
 
+/// `#[pin]` spelled raw, as the compiler also reads it.
+#[kelvane]
+struct RawPin<T, U> {
+    #[r#pin]
+    raw: T,
+    #[cfg_attr(all(), r#pin)]
+    through_cfg_attr: U,
+}
+
+#[kelvane]
+#[allow(dead_code)]
+enum RawPinEnum<T> {
+    Tuple(#[r#pin] T),
+}
+
+#[test]
+fn raw_pin_attributes_pin_their_fields() {
+    check_unpin! {
+        RawPin<u8, u8> => true,
+        RawPin<PhantomPinned, u8> => false,
+        RawPin<u8, PhantomPinned> => false,
+        RawPinEnum<u8> => true,
+        RawPinEnum<PhantomPinned> => false,
+    }
+}
+
 /// Stricter than the automatic rule: also asks the unpinned `U` to be `Unpin`.
 #[kelvane(UnsafeUnpin)]
 struct Custom<T, U> {

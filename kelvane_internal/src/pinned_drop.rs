@@ -17,7 +17,14 @@ pub(crate) fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
         Err(error) => return error.into_compile_error(),
     };
     let args = parse_args(args).and_then(|krate| {
-        check_crate_path(&krate, &item.generics)?;
+        // Only a type parameter takes the place of the path's first segment
+        // here: the impl is the user's, and the output writes no arguments.
+        let params = item
+            .generics
+            .params
+            .iter()
+            .filter(|param| param.kind == ParamKind::Type);
+        krate.ensure_not_shadowed(params.map(|param| &param.ident))?;
         Ok(krate)
     });
     let (krate, validated) = match args {
@@ -56,30 +63,6 @@ fn parse_args(args: &TokenStream) -> Result<CratePath> {
         }
     }
     Ok(krate)
-}
-
-/// Fails when a type parameter of the impl has the name that a relative crate path begins
-/// with: in the generated impl the path would name the parameter. (A const parameter would
-/// not: the first segment of a path is looked up among types and modules.)
-fn check_crate_path(krate: &CratePath, generics: &Generics) -> Result<()> {
-    let Some(TokenTree::Ident(first)) = krate.at(Span::call_site()).into_iter().next() else {
-        return Ok(());
-    };
-    let name = first.to_string();
-    let name = name.strip_prefix("r#").unwrap_or(&name);
-    let clash = generics
-        .params
-        .iter()
-        .any(|param| param.kind == ParamKind::Type && is_name(&param.ident, name));
-    if clash {
-        return Err(Error::new(
-            first.span(),
-            format!(
-                "the crate path begins with `{first}`, the name of a generic parameter; rename the parameter"
-            ),
-        ));
-    }
-    Ok(())
 }
 
 /// An empty `PinnedDrop` impl for a path self type, so that the error above stays the only one.
@@ -531,10 +514,8 @@ fn function_type_end(tokens: &[TokenTree], start: usize) -> usize {
 
 #[cfg(test)]
 mod tests {
-    use super::{attribute, check_crate_path, parse_args, validate_sig};
-    use crate::syntax::{
-        spaced, Cursor, Error, Generics, ImplBlock, ImplItem, Span, TokenStream, TokenTree,
-    };
+    use super::{attribute, validate_sig};
+    use crate::syntax::{spaced, Error, ImplBlock, ImplItem, Span, TokenStream, TokenTree};
 
     fn lex(source: &str) -> TokenStream {
         source
@@ -746,30 +727,19 @@ mod tests {
     }
 
     #[test]
-    fn crate_path_that_a_parameter_would_capture() {
-        let clash = |name: &str| {
-            format!("the crate path begins with `{name}`, the name of a generic parameter; rename the parameter")
-        };
-        let cases = [
-            ("crate = kv", "<kv>", Some(clash("kv"))),
-            ("crate = kv::inner", "<'a, kv>", Some(clash("kv"))),
-            ("crate = \"kv\"", "<T, kv: Copy>", Some(clash("kv"))),
-            ("crate = r#kv", "<kv>", Some(clash("r#kv"))),
-            ("crate = kv", "<r#kv>", Some(clash("kv"))),
-            ("crate = ::kv", "<kv>", None),
-            ("crate = crate::kv", "<kv>", None),
-            ("crate = kv", "<'kv, T, const kv: usize>", None),
-            ("", "<kelvane>", None),
-        ];
-        for (args, generics, expected) in cases {
-            let krate = parse_args(&lex(args)).expect("test arguments parse");
-            let tokens: Vec<TokenTree> = lex(generics).into_iter().collect();
-            let read = Generics::read(&mut Cursor::new(&tokens, Span::call_site()));
-            let result = check_crate_path(&krate, &read);
+    fn crate_path_that_a_type_parameter_would_capture() {
+        let message = "`crate` path may not start with `kv`, the name of a generic parameter";
+        // A const parameter lives among values; the output names the path only among types.
+        for (impl_generics, rejected) in [("<kv>", true), ("<'kv, const kv: usize>", false)] {
+            let input = format!(
+                "impl{impl_generics} PinnedDrop for Foo<kv> {{ fn drop(self: Pin<&mut Self>) {{}} }}"
+            );
+            let args: TokenStream = "crate = kv".parse().expect("test arguments lex");
+            let output = attribute(&args, lex(&input)).to_string();
             assert_eq!(
-                result.err().map(|err| err.to_string()),
-                expected,
-                "`{args}` with `{generics}`"
+                output.contains(message),
+                rejected,
+                "for `{input}`: {output}"
             );
         }
     }

@@ -1,10 +1,10 @@
 //! The arguments of `#[kelvane(...)]`, read back from the hidden `#[pin(__private(...))]` attribute.
 
 use crate::syntax::{
-    flatten_none, ident_eq, Attribute, AttributeSlice, Cursor, Delimiter, Error, Ident, Result,
+    flatten_none, is_name, Attribute, AttributeSlice, Cursor, Delimiter, Error, Ident, Result,
     Span, TokenStream, TokenTree,
 };
-use crate::utils::CratePath;
+use crate::utils::{same_name, CratePath};
 
 /// The parsed arguments of one `#[kelvane(...)]`.
 #[derive(Debug)]
@@ -95,7 +95,7 @@ fn hidden_args(attr: &Attribute) -> Result<Option<(TokenStream, Span)>> {
     let tokens = flatten_none(list.stream());
     let mut input = Cursor::new(&tokens, list.span_close());
     let args = match input.expect_ident() {
-        Ok(ident) if ident_eq(ident, "__private") => input
+        Ok(ident) if is_name(ident, "__private") => input
             .eat_group(Delimiter::Parenthesis)
             .map(|group| (group.stream(), group.span_close())),
         Ok(_) | Err(_) => None,
@@ -125,7 +125,7 @@ impl Args {
                     return Err(Error::new(bang.span(), "expected `!Unpin`, found `!`"));
                 }
                 let unpin = match input.peek() {
-                    Some(TokenTree::Ident(unpin)) if ident_eq(unpin, "Unpin") => unpin,
+                    Some(TokenTree::Ident(unpin)) if is_name(unpin, "Unpin") => unpin,
                     _ => return Err(input.error("expected `Unpin`")),
                 };
                 input.next();
@@ -141,7 +141,9 @@ impl Args {
                 krate.parse_argument(&mut input)?;
             } else {
                 let ident = input.expect_ident()?;
-                match ident.to_string().as_str() {
+                // A raw name is the plain one, as for any identifier.
+                let name = ident.to_string();
+                match name.strip_prefix("r#").unwrap_or(&name) {
                     "PinnedDrop" => set_once(&mut pinned_drop, ident)?,
                     "UnsafeUnpin" => set_once(&mut unsafe_unpin, ident)?,
                     "project" => {
@@ -273,22 +275,17 @@ fn conflicting_name(
         )
     };
     match (project, project_ref, replace) {
-        (Some(project), Some(project_ref), _) if same(project, project_ref) => {
+        (Some(project), Some(project_ref), _) if same_name(project, project_ref) => {
             Some(taken(project_ref, "project"))
         }
-        (Some(project), _, Some(replace)) if same(project, replace) => {
+        (Some(project), _, Some(replace)) if same_name(project, replace) => {
             Some(taken(replace, "project"))
         }
-        (_, Some(project_ref), Some(replace)) if same(project_ref, replace) => {
+        (_, Some(project_ref), Some(replace)) if same_name(project_ref, replace) => {
             Some(taken(replace, "project_ref"))
         }
         _ => None,
     }
-}
-
-/// Whether two identifiers are written alike.
-pub(super) fn same(a: &Ident, b: &Ident) -> bool {
-    ident_eq(a, &b.to_string())
 }
 
 #[cfg(test)]
@@ -370,6 +367,19 @@ mod tests {
                 "crate = \"kv\", !Unpin,",
                 "drop=false unpin=Never project=- project_ref=- replace=Disabled crate=kv",
             ),
+            // Raw names are the plain ones.
+            (
+                "r#PinnedDrop, !r#Unpin, r#project = P, r#project_ref = R",
+                "drop=true unpin=Never project=P project_ref=R replace=Disabled crate=:: kelvane",
+            ),
+            (
+                "r#UnsafeUnpin, r#project_replace = O",
+                "drop=false unpin=UserUnsafe project=- project_ref=- replace=EnabledNamed(O) crate=:: kelvane",
+            ),
+            (
+                "r#project_replace",
+                "drop=false unpin=Automatic project=- project_ref=- replace=Enabled crate=:: kelvane",
+            ),
         ];
         for (input, expected) in cases {
             let args = parse(input).unwrap_or_else(|err| panic!("`{input}` was rejected: {err}"));
@@ -382,6 +392,16 @@ mod tests {
         let cases = [
             // Each argument is read fully, value included, before its comma.
             ("!, PinnedDrop", "expected `Unpin`"),
+            ("!r#Send", "expected `Unpin`"),
+            (
+                "PinnedDrop, r#PinnedDrop",
+                "duplicate `r#PinnedDrop` argument",
+            ),
+            (
+                "r#Replace",
+                "`Replace` argument was removed, use `project_replace` argument instead",
+            ),
+            ("r#foo", "unexpected argument: r#foo"),
             (
                 "PinnedDrop, PinnedDrop UnsafeUnpin",
                 "duplicate `PinnedDrop` argument",
@@ -442,6 +462,10 @@ mod tests {
                 "PinnedDrop, project_replace = A, project = A",
                 "name `A` is already specified by `project` argument",
             ),
+            (
+                "project = A, project_ref = r#A",
+                "name `r#A` is already specified by `project` argument",
+            ),
             // `PinnedDrop` against `project_replace` comes before `UnsafeUnpin` against `!Unpin`.
             (
                 "project_replace, PinnedDrop",
@@ -501,6 +525,14 @@ mod tests {
                 "duplicate #[pin] attribute",
             ),
             (
+                "#[pin(__private())] #[r#pin(foo)]",
+                "duplicate #[pin] attribute",
+            ),
+            (
+                "#[pin(__private())] #[r#kelvane]",
+                "duplicate #[kelvane] attribute",
+            ),
+            (
                 "#[pin(foo)] #[pin(__private())] #[pin]",
                 "duplicate #[pin] attribute",
             ),
@@ -518,13 +550,18 @@ mod tests {
             }
         }
 
-        let args = parse_args(&attributes(
+        let accepted = [
             "#[doc = \"x\"] #[pin[__private(PinnedDrop, project = P)]] #[repr(C)]",
-        ))
-        .unwrap_or_else(|err| panic!("the hidden form in brackets was rejected: {err}"));
-        assert_eq!(
-            summary(&args),
-            "drop=true unpin=Automatic project=P project_ref=- replace=Disabled crate=:: kelvane",
-        );
+            "#[r#pin(r#__private(PinnedDrop, project = P))]",
+        ];
+        for source in accepted {
+            let args = parse_args(&attributes(source))
+                .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
+            assert_eq!(
+                summary(&args),
+                "drop=true unpin=Automatic project=P project_ref=- replace=Disabled crate=:: kelvane",
+                "for `{source}`",
+            );
+        }
     }
 }

@@ -166,6 +166,8 @@ struct ProjectedItem {
     source: Source,
     name: &'static str,
     is_enum: bool,
+    /// The names of its type and const parameters.
+    params: Vec<&'static str>,
 }
 
 const ITEM_NAMES: &[&str] = &["Foo", "Bar", "r#Foo", "r#type", "S"];
@@ -213,6 +215,11 @@ const ITEM_ATTRS: &[(&str, Verdict)] = &[
     ("#[cfg_attr(any(), repr(packed))]", Accept),
     ("#[cfg_attr(all(), repr(C), derive(Debug))]", Accept),
     ("#[cfg_attr(all(), repr(packed))]", Reject),
+    ("#[pin_v2]", Reject),
+    ("#[r#pin_v2]", Reject),
+    ("#[cfg_attr(all(), pin_v2)]", Reject),
+    ("#[cfg_attr(any(), pin_v2)]", Accept),
+    ("#[kelvane::pin_v2]", Accept),
     ("#[__open_none repr(packed) __close_none]", Either),
     ("#[repr(__open_none packed __close_none)]", Either),
 ];
@@ -225,6 +232,8 @@ const MISPLACED_ITEM_ATTRS: &[&str] = &[
     "#[kelvane]",
     "#[kelvane(PinnedDrop)]",
     "#[cfg_attr(all(), pin)]",
+    "#[r#pin]",
+    "#[r#kelvane]",
 ];
 
 /// Argument attributes a hand-written derive may carry; only the hidden form passes.
@@ -232,6 +241,7 @@ const DERIVE_PIN_ATTRS: &[(&str, Verdict)] = &[
     ("#[pin(__private())]", Accept),
     ("#[pin(__private(project = Proj))]", Accept),
     ("#[pin(__private(PinnedDrop, UnsafeUnpin,))]", Accept),
+    ("#[r#pin(r#__private(r#project = Proj))]", Accept),
     ("#[pin]", Reject),
     ("#[pin = 1]", Reject),
     ("#[pin(foo)]", Reject),
@@ -334,6 +344,9 @@ const FIELD_ATTRS: &[(&str, Verdict)] = &[
     ("#[cfg(all())] #[pin]", Accept),
     ("#[kelvane::pin]", Accept),
     ("#[pin::x]", Accept),
+    ("#[r#pin]", Accept),
+    ("#[cfg_attr(all(), r#pin)]", Accept),
+    ("#[r#pin] #[pin]", Reject),
     ("#[allow(unused)]", Accept),
     ("#[pin] #[pin]", Reject),
     ("#[pin(x)]", Reject),
@@ -357,6 +370,7 @@ const VARIANT_ATTRS: &[(&str, Verdict)] = &[
     ("#[kelvane::pin]", Accept),
     ("#[pin]", Reject),
     ("#[pin(x)]", Reject),
+    ("#[r#pin]", Reject),
 ];
 
 /// A struct or enum for the derive, or another kind of item that it must reject.
@@ -399,7 +413,7 @@ fn projected_item(rng: &mut Rng, mode: Mode) -> ProjectedItem {
     };
     source.text(&invisible(rng, vis));
 
-    let generics = generics(rng);
+    let (generics, params) = generics(rng);
     let where_clause = where_clause(rng);
     match kind {
         0..=14 => {
@@ -440,11 +454,13 @@ fn projected_item(rng: &mut Rng, mode: Mode) -> ProjectedItem {
         source,
         name,
         is_enum: (24..=37).contains(&kind),
+        params,
     }
 }
 
-/// Generic parameters: lifetimes first, then type and const parameters in any order.
-fn generics(rng: &mut Rng) -> String {
+/// Generic parameters: lifetimes first, then type and const parameters in any order; and the
+/// names of the type and const parameters.
+fn generics(rng: &mut Rng) -> (String, Vec<&'static str>) {
     let mut params = Vec::new();
     let first = rng.below(LIFETIMES.len());
     for offset in 0..rng.pick(&[0, 0, 1, 1, 2]) {
@@ -453,8 +469,10 @@ fn generics(rng: &mut Rng) -> String {
     }
     let first = rng.below(TYPE_PARAMS.len());
     let mut others = Vec::new();
+    let mut names = Vec::new();
     for offset in 0..rng.pick(&[0, 1, 1, 2]) {
         let ty = TYPE_PARAMS[(first + offset) % TYPE_PARAMS.len()];
+        names.push(ty);
         others.push(format!(
             "{ty}{}{}",
             rng.pick(TYPE_BOUNDS),
@@ -462,10 +480,13 @@ fn generics(rng: &mut Rng) -> String {
         ));
     }
     if rng.percent(25) {
-        others.insert(
-            rng.below(others.len() + 1),
-            rng.pick(CONST_PARAMS).to_owned(),
+        let param = rng.pick(CONST_PARAMS);
+        names.extend(
+            param
+                .strip_prefix("const ")
+                .and_then(|rest| rest.split(':').next()),
         );
+        others.insert(rng.below(others.len() + 1), param.to_owned());
     }
     params.extend(others);
     for param in &mut params {
@@ -474,14 +495,14 @@ fn generics(rng: &mut Rng) -> String {
         }
     }
     if params.is_empty() && rng.percent(90) {
-        return String::new();
+        return (String::new(), names);
     }
     let trailing = if !params.is_empty() && rng.percent(20) {
         ","
     } else {
         ""
     };
-    format!("<{}{trailing}>", params.join(", "))
+    (format!("<{}{trailing}>", params.join(", ")), names)
 }
 
 /// Nothing, or a where clause with zero or more predicates.
@@ -598,6 +619,9 @@ const CRATE_PATHS: &[&str] = &[
     "__open_none ::a::kv __close_none",
 ];
 
+/// Paths of `crate = ...` that start with the name of a generic parameter, and that name.
+const PARAM_CRATE_PATHS: &[(&str, &str)] = &[("T", "T"), ("r#U::kelvane", "U"), ("\"N\"", "N")];
+
 /// Tokens that are no argument, or an argument with broken tokens; none starts with `=`.
 const GARBAGE_ARGS: &[&str] = &[
     "Replace",
@@ -623,7 +647,6 @@ const GARBAGE_ARGS: &[&str] = &[
     "(a, b)",
     "[x]",
     "{}",
-    "r#project = X",
     "::a::b",
     "'a",
     "1",
@@ -646,18 +669,21 @@ fn kelvane_args(rng: &mut Rng, item: &ProjectedItem) -> Source {
             5 | 6 => Arg::ProjectRef(name(rng, &["ProjRef", "R"])),
             7 => Arg::Replace(None),
             8 | 9 => Arg::Replace(Some(name(rng, &["Own", "r#Own"]))),
+            10 if rng.percent(20) => Arg::Crate(rng.pick(PARAM_CRATE_PATHS).0),
             10 => Arg::Crate(rng.pick(CRATE_PATHS)),
             _ if !rng.percent(MISUSE_PERCENT) => continue,
             _ => Arg::Garbage,
         };
+        // An argument's name is now and then raw, which reads as the plain one.
+        let raw = if rng.percent(10) { "r#" } else { "" };
         text.push(match arg {
-            Arg::PinnedDrop => "PinnedDrop".to_owned(),
-            Arg::UnsafeUnpin => "UnsafeUnpin".to_owned(),
-            Arg::NotUnpin => rng.pick(&["!Unpin", "! Unpin"]).to_owned(),
-            Arg::Project(name) => format!("project = {name}"),
-            Arg::ProjectRef(name) => format!("project_ref = {name}"),
-            Arg::Replace(None) => "project_replace".to_owned(),
-            Arg::Replace(Some(name)) => format!("project_replace = {name}"),
+            Arg::PinnedDrop => format!("{raw}PinnedDrop"),
+            Arg::UnsafeUnpin => format!("{raw}UnsafeUnpin"),
+            Arg::NotUnpin => format!("{}{raw}Unpin", rng.pick(&["!", "! "])),
+            Arg::Project(name) => format!("{raw}project = {name}"),
+            Arg::ProjectRef(name) => format!("{raw}project_ref = {name}"),
+            Arg::Replace(None) => format!("{raw}project_replace"),
+            Arg::Replace(Some(name)) => format!("{raw}project_replace = {name}"),
             Arg::Crate(path) => format!("crate = {path}"),
             Arg::Garbage => rng.pick(GARBAGE_ARGS).to_owned(),
         });
@@ -717,6 +743,7 @@ fn args_verdict(args: &[Arg], item: &ProjectedItem) -> Verdict {
         || (has(|arg| *arg == Arg::PinnedDrop) && has(|arg| matches!(arg, Arg::Replace(_))))
         || (has(|arg| *arg == Arg::UnsafeUnpin) && has(|arg| *arg == Arg::NotUnpin))
         || (item.is_enum && has(|arg| *arg == Arg::Replace(None)))
+        || args.iter().any(|arg| shadows_crate_path(arg, item))
     {
         return Reject;
     }
@@ -737,15 +764,20 @@ fn args_verdict(args: &[Arg], item: &ProjectedItem) -> Verdict {
     verdict
 }
 
-/// `Reject` for equal identifiers; `Either` when only a raw prefix tells them apart.
+/// `Reject` for equal identifiers, each plain or raw.
 fn same_name(a: &str, b: &str) -> Verdict {
-    if a == b {
+    if a.trim_start_matches("r#") == b.trim_start_matches("r#") {
         Reject
-    } else if a.trim_start_matches("r#") == b.trim_start_matches("r#") {
-        Either
     } else {
         Accept
     }
+}
+
+/// Whether `arg` is a `crate = ...` whose path starts with a generic parameter of `item`.
+fn shadows_crate_path(arg: &Arg, item: &ProjectedItem) -> bool {
+    PARAM_CRATE_PATHS
+        .iter()
+        .any(|(path, param)| *arg == Arg::Crate(path) && item.params.contains(param))
 }
 
 const IMPL_ATTRS: &[(&str, Verdict)] = &[

@@ -1,7 +1,8 @@
 //! The `crate = path` argument, and the path through which generated code names the runtime crate.
 
+use super::same_name;
 use crate::syntax::{
-    is_punct, Cursor, Delimiter, Error, Result, Span, ToTokens, TokenStream, TokenTree,
+    is_punct, Cursor, Delimiter, Error, Ident, Result, Span, ToTokens, TokenStream, TokenTree,
 };
 
 /// The path of the runtime crate in generated code: `::kelvane`, or the path given with
@@ -46,6 +47,30 @@ impl CratePath {
             ));
         }
         self.0 = Some(path);
+        Ok(())
+    }
+
+    /// Fails when the given path starts with one of `params`, the generic parameters that
+    /// would take its place where the generated code names the path.
+    pub(crate) fn ensure_not_shadowed<'a>(
+        &self,
+        params: impl IntoIterator<Item = &'a Ident>,
+    ) -> Result<()> {
+        let first = self
+            .0
+            .as_ref()
+            .and_then(|path| path.clone().into_iter().next());
+        let Some(TokenTree::Ident(first)) = first else {
+            return Ok(());
+        };
+        if params.into_iter().any(|param| same_name(param, &first)) {
+            return Err(Error::new(
+                first.span(),
+                format!(
+                    "`crate` path may not start with `{first}`, the name of a generic parameter"
+                ),
+            ));
+        }
         Ok(())
     }
 
@@ -126,24 +151,37 @@ fn is_mod_path(trees: &[TokenTree]) -> bool {
 #[cfg(test)]
 mod tests {
     use super::CratePath;
-    use crate::syntax::{Cursor, Delimiter, Group, Span, TokenStream, TokenTree};
+    use crate::syntax::{Cursor, Delimiter, Generics, Group, Span, TokenStream, TokenTree};
+    use crate::utils::type_and_const_params;
 
-    /// `tokens` read as one `crate = ...` argument: the path printed, or the error.
-    fn read(tokens: TokenStream) -> String {
+    /// `tokens` read as one `crate = ...` argument.
+    fn parse(tokens: TokenStream) -> crate::syntax::Result<CratePath> {
         let tokens: Vec<TokenTree> = tokens.into_iter().collect();
         let mut cursor = Cursor::new(&tokens, Span::call_site());
         let mut krate = CratePath::default();
-        let read = krate.parse_argument(&mut cursor).and_then(|()| {
-            if cursor.is_empty() {
-                Ok(())
-            } else {
-                Err(cursor.error("unexpected token"))
-            }
-        });
-        match read {
-            Ok(()) => krate.at(Span::call_site()).to_string(),
+        krate.parse_argument(&mut cursor)?;
+        if !cursor.is_empty() {
+            return Err(cursor.error("unexpected token"));
+        }
+        Ok(krate)
+    }
+
+    /// `tokens` read as one `crate = ...` argument: the path printed, or the error.
+    fn read(tokens: TokenStream) -> String {
+        match parse(tokens) {
+            Ok(krate) => krate.at(Span::call_site()).to_string(),
             Err(err) => err.to_string(),
         }
+    }
+
+    /// The generic parameters `<...>` of `source`.
+    fn generics(source: &str) -> Generics {
+        let tokens: Vec<TokenTree> = source
+            .parse::<TokenStream>()
+            .expect("test generics lex")
+            .into_iter()
+            .collect();
+        Generics::read(&mut Cursor::new(&tokens, Span::call_site()))
     }
 
     #[test]
@@ -188,5 +226,41 @@ mod tests {
             input.extend([TokenTree::Group(group)]);
             assert_eq!(read(input), ":: a :: b", "for {value} in a group");
         }
+    }
+
+    #[test]
+    fn paths_shadowed_by_generic_parameters() {
+        let shadowed = |name: &str| {
+            Err(format!(
+                "`crate` path may not start with `{name}`, the name of a generic parameter"
+            ))
+        };
+        let cases = [
+            ("crate = kv", "<kv>", shadowed("kv")),
+            (
+                "crate = kv::inner",
+                "<'a, T, const kv: usize>",
+                shadowed("kv"),
+            ),
+            ("crate = \"kv\"", "<kv: Clone>", shadowed("kv")),
+            // A raw name is the plain one.
+            ("crate = r#kv", "<kv>", shadowed("r#kv")),
+            ("crate = kv", "<r#kv>", shadowed("kv")),
+            // Lifetimes live apart, and a path that does not start with a name is not shadowed.
+            ("crate = kv", "<'kv, Kv, const KV: u8>", Ok(())),
+            ("crate = ::kv", "<kv>", Ok(())),
+            ("crate = self::kv", "<kv>", Ok(())),
+        ];
+        for (source, params, expected) in cases {
+            let krate = parse(source.parse().expect("test tokens lex"))
+                .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
+            let actual = krate
+                .ensure_not_shadowed(type_and_const_params(&generics(params)))
+                .map_err(|err| err.to_string());
+            assert_eq!(actual, expected, "for `{source}` with `{params}`");
+        }
+        assert!(CratePath::default()
+            .ensure_not_shadowed(type_and_const_params(&generics("<kelvane>")))
+            .is_ok());
     }
 }

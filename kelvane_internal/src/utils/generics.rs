@@ -133,6 +133,19 @@ pub(crate) fn item_type(ident: &Ident, generics: &Generics) -> TokenStream {
     tokens
 }
 
+/// The names of the type and const parameters of `generics`.
+///
+/// Inside the generated impls a path that starts with one of them names the
+/// parameter; and where the item's type arguments are written out (`Foo<N>`),
+/// a module of a const parameter's name would be taken for the argument.
+pub(crate) fn type_and_const_params(generics: &Generics) -> impl Iterator<Item = &Ident> {
+    generics
+        .params
+        .iter()
+        .filter(|param| param.kind != ParamKind::Lifetime)
+        .map(|param| &param.ident)
+}
+
 /// The visibility of generated projections: `pub(crate)` for `pub`, anything else unchanged.
 pub(crate) fn determine_visibility(vis: &Visibility) -> TokenStream {
     let Some(span) = vis.plain_pub() else {

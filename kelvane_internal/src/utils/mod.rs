@@ -8,12 +8,19 @@ mod receiver;
 pub(crate) use self::crate_path::CratePath;
 pub(crate) use self::generics::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
+    type_and_const_params,
 };
 #[cfg(test)]
 pub(crate) use self::receiver::contains_ident;
 pub(crate) use self::receiver::{receiver_ident, ReplaceReceiver};
 
-use crate::syntax::{Ident, Punct, Spacing, Span, ToTokens, TokenStream, WhereClause};
+use crate::syntax::{is_name, Ident, Punct, Spacing, Span, ToTokens, TokenStream, WhereClause};
+
+/// Whether `a` and `b` are the same name, each written plain or raw.
+pub(crate) fn same_name(a: &Ident, b: &Ident) -> bool {
+    let b = b.to_string();
+    is_name(a, b.strip_prefix("r#").unwrap_or(&b))
+}
 
 /// A local variable or parameter of generated code, named `name`.
 ///
@@ -71,7 +78,13 @@ mod tests {
                 Some("#[pin]"),
             ),
             ("#[kelvane::pin] #[::pin] #[Pin]", "Ok(None)", None),
+            // A raw name is the plain one.
             ("#[r#pin]", "Ok(Some(0))", Some("#[r#pin]")),
+            (
+                "#[r#pin] #[pin]",
+                "duplicate #[pin] attribute",
+                Some("#[r#pin]"),
+            ),
             (
                 "#[pin = 1]",
                 "unexpected token in attribute",

@@ -55,4 +55,29 @@ struct OnPin {
     f: u8,
 }
 
+// Inside the generated impls, a generic parameter would take the place of the crate's name.
+#[allow(non_camel_case_types, non_upper_case_globals)]
+mod shadowed {
+    use kelvane as kv;
+
+    use super::kelvane;
+
+    #[kelvane(crate = kv)]
+    struct TypeParameter<kv> {
+        #[pin]
+        f: kv,
+    }
+
+    #[kelvane(project = P, crate = r#kv)]
+    struct ConstParameter<'a, const kv: usize> {
+        #[pin]
+        f: &'a [u8; kv],
+    }
+
+    #[kelvane(crate = "kv")]
+    enum InString<T, kv> {
+        A(#[pin] T, kv),
+    }
+}
+
 fn main() {}

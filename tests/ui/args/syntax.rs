@@ -21,9 +21,6 @@ struct WrongCase;
 #[kelvane(not valid at all)]
 struct NotValid;
 
-#[kelvane(r#project = A)]
-struct RawName;
-
 #[kelvane(Replace)]
 enum Removed {
     V,

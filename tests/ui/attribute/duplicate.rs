@@ -14,4 +14,11 @@ enum Thrice {
     A,
 }
 
+// A raw name is the plain one.
+#[kelvane]
+#[r#kelvane]
+struct Raw {
+    f: u8,
+}
+
 fn main() {}

@@ -17,6 +17,13 @@ enum Hidden {
 #[pin = 1]
 pub(crate) struct NameValue;
 
+// A raw name is the plain one.
+#[kelvane]
+#[r#pin]
+struct Raw {
+    f: u8,
+}
+
 // `#[pin]` is checked before a second `#[kelvane]`, and the first `pin` is the one reported.
 #[kelvane]
 #[kelvane]

@@ -28,4 +28,11 @@ enum E {
     V(#[pin] u8),
 }
 
+// A raw name is the plain one.
+#[kelvane(project = r#F)]
+struct F {
+    #[pin]
+    field: u8,
+}
+
 fn main() {}

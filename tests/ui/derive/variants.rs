@@ -14,6 +14,13 @@ enum PinnedVariant {
     B(u8),
 }
 
+// A raw name is the plain one.
+#[kelvane(project = RawPinnedVariantProj)]
+enum RawPinnedVariant {
+    #[r#pin]
+    A(u8),
+}
+
 // The discriminant is reported before the variant's `#[pin]`.
 #[kelvane(project = BothProj)]
 enum Both {

@@ -1,13 +1,13 @@
 //! The context of one derive call: the item's parts and what every projection of it shares.
 
-use super::super::args::{parse_args, same, Args, ProjReplace, UnpinMode};
+use super::super::args::{parse_args, Args, ProjReplace, UnpinMode};
 use crate::syntax::{
     Attribute, Error, Generics, Ident, Result, Span, TokenStream, TokenTree, Visibility,
     WhereClause,
 };
 use crate::utils::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
-    CratePath, ReplaceReceiver,
+    same_name, type_and_const_params, CratePath, ReplaceReceiver,
 };
 
 /// Whether the item is a struct or an enum.
@@ -91,13 +91,18 @@ impl<'a> Context<'a> {
             project_replace,
             krate,
         } = parse_args(attributes)?;
+        krate.ensure_not_shadowed(type_and_const_params(generics))?;
 
         let given = [
             project.as_ref(),
             project_ref.as_ref(),
             project_replace.ident(),
         ];
-        if let Some(clash) = given.into_iter().flatten().find(|given| same(given, name)) {
+        if let Some(clash) = given
+            .into_iter()
+            .flatten()
+            .find(|given| same_name(given, name))
+        {
             return Err(Error::new_spanned(
                 clash,
                 format!("name `{clash}` is the same as the original type name"),
