@@ -228,17 +228,39 @@ impl<T: ?Sized + Drop> UsePinnedDropInsteadOfDrop for T {
 )]
 pub unsafe trait HasPinnedDropArgument {}
 
+/// Implemented by the generated code for every `#[kelvane(UnsafeUnpin)]` type, the only types
+/// for which an `unsafe impl UnsafeUnpin` has an effect.
+///
+/// # Safety
+///
+/// Only the generated code of a `#[kelvane(UnsafeUnpin)]` type implements it.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has an `unsafe impl UnsafeUnpin` but is not declared `#[kelvane(UnsafeUnpin)]`",
+    label = "this impl decides when `{Self}` is `Unpin` only for a type declared `#[kelvane(UnsafeUnpin)]`",
+    note = "declare `{Self}` with `#[kelvane(UnsafeUnpin)]`, or remove this impl"
+)]
+pub unsafe trait HasUnsafeUnpinArgument {}
+
+/// Named by the generated code at the type of a `PhantomPinned` field without `#[pin]`, which
+/// does not keep its type from being `Unpin`: the deprecation is the warning.
+#[doc(hidden)]
+#[deprecated(
+    note = "a `PhantomPinned` field without `#[pin]` does not keep the type from being `Unpin`: mark the field `#[pin]`, or declare the type `#[kelvane(!Unpin)]`"
+)]
+pub struct UnpinnedPhantomPinned;
+
 /// Items that generated code names; not a public API.
 #[doc(hidden)]
 pub mod __private {
     use core::mem::ManuallyDrop;
 
-    pub use core::marker::{PhantomData, PhantomPinned, Unpin};
+    pub use core::marker::{PhantomData, PhantomPinned, Sized, Unpin};
     pub use core::ops::Drop;
     pub use core::pin::Pin;
     pub use core::ptr;
 
-    pub use kelvane_internal::__KelvaneInternalDerive;
+    pub use kelvane_internal::{__KelvaneInternalDerive, pin};
 
     pub use super::{HasPinnedDropArgument, NeverUnpin, PinnedField, UsePinnedDropInsteadOfDrop};
 

@@ -48,6 +48,7 @@ struct Tracked {
     #[pin]
     pinned: Noisy,
     unpinned: Noisy,
+    #[pin]
     _pin: PhantomPinned,
 }
 
@@ -283,6 +284,7 @@ fn nested_items_keep_their_own_self() {
 struct Counted {
     #[pin]
     count: u32,
+    #[pin]
     _pin: PhantomPinned,
 }
 

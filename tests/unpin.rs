@@ -123,8 +123,9 @@ struct CfgRemoved<T> {
     kept: T,
 }
 
+// `Unpinned` never keeps the type from `Unpin`, which the warning says.
 #[kelvane]
-#[allow(dead_code)]
+#[allow(dead_code, deprecated)]
 enum Either<T, U> {
     Left(#[pin] T),
     Right {
@@ -165,6 +166,7 @@ fn automatic_mode_follows_the_pinned_fields_only() {
 }
 
 #[kelvane]
+#[allow(deprecated)]
 struct PlainUnpin {
     #[pin]
     pinned: u8,
@@ -178,6 +180,7 @@ struct PlainPinned {
 }
 
 #[kelvane]
+#[allow(deprecated)]
 struct PlainNoPinned(PhantomPinned);
 
 #[kelvane]

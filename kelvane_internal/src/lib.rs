@@ -42,3 +42,14 @@ pub fn pinned_drop(args: TokenStream, input: TokenStream) -> TokenStream {
 pub fn __kelvane_internal_derive(input: TokenStream) -> TokenStream {
     into_compiler(kelvane::derive(from_compiler(input)))
 }
+
+/// The argument attribute of the worker behind `#[kelvane]`, which removes the field markers
+/// once the worker has read them; not for direct use.
+#[doc(hidden)]
+#[proc_macro_attribute]
+pub fn pin(args: TokenStream, input: TokenStream) -> TokenStream {
+    into_compiler(kelvane::remove_markers(
+        from_compiler(args),
+        from_compiler(input),
+    ))
+}

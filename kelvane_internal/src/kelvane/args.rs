@@ -1,16 +1,17 @@
-//! The arguments of `#[kelvane(...)]`, read back from the hidden `#[pin(__private(...))]` attribute.
+//! The arguments of `#[kelvane(...)]`, read back from the hidden `#[P::__private::pin(__private(...))]`
+//! attribute.
 
+use super::marker::PinMarker;
 use crate::syntax::{
-    flatten_none, is_name, Attribute, AttributeSlice, Cursor, Delimiter, Error, Ident, Result,
-    Span, TokenStream, TokenTree,
+    flatten_none, ident_eq, is_name, is_punct, Attribute, AttributeSlice, Cursor, Delimiter, Error,
+    Ident, Result, Span, TokenStream, TokenTree,
 };
 use crate::utils::{same_name, CratePath};
 
 /// The parsed arguments of one `#[kelvane(...)]`.
 #[derive(Debug)]
 pub(super) struct Args {
-    /// The span of `PinnedDrop`, when given.
-    pub(super) pinned_drop: Option<Span>,
+    pub(super) drop_mode: DropMode,
     pub(super) unpin_mode: UnpinMode,
     /// The name given with `project = ...`.
     pub(super) project: Option<Ident>,
@@ -19,6 +20,21 @@ pub(super) struct Args {
     pub(super) project_replace: ProjReplace,
     /// The runtime crate's path, given with `crate = ...` or not.
     pub(super) krate: CratePath,
+    /// The errors of arguments that exclude each other, reported beside the generated items so
+    /// that the user's impls that each argument asks for still compile.
+    pub(super) conflicts: Vec<Error>,
+}
+
+/// What runs when the item is dropped.
+#[derive(Clone, Copy, Debug)]
+pub(super) enum DropMode {
+    /// Only the fields' drop glue: the item gets the guard against a plain `Drop` impl.
+    Glue,
+    /// The `#[pinned_drop]` routine (the span of `PinnedDrop`).
+    Routine(Span),
+    /// `PinnedDrop` beside `project_replace`, which excludes it: no `Drop` impl, only the
+    /// marker that the `#[pinned_drop]` impl requires (the span of `PinnedDrop`).
+    Conflicting(Span),
 }
 
 /// Which `Unpin` implementation the item gets.
@@ -30,6 +46,9 @@ pub(super) enum UnpinMode {
     UserUnsafe(Span),
     /// Never `Unpin` (the span of `!Unpin`).
     Never(Span),
+    /// `UnsafeUnpin` beside `!Unpin`, which excludes it: no `Unpin` impl, only the marker that
+    /// the user's `unsafe impl UnsafeUnpin` requires (the span of `UnsafeUnpin`).
+    Conflicting(Span),
 }
 
 /// Whether `project_replace` was requested, and under which name.
@@ -64,7 +83,7 @@ pub(super) fn parse_args(attrs: &[Attribute]) -> Result<Args> {
         return Err(Error::new_spanned(attr, "duplicate #[kelvane] attribute"));
     }
 
-    let mut pins = attrs.iter().filter(|attr| attr.is("pin"));
+    let mut pins = attrs.iter().filter(|attr| is_argument_attribute(attr));
     let Some(first) = pins.next() else {
         return Err(Error::new_spanned(
             &TokenStream::new(),
@@ -88,12 +107,31 @@ pub(super) fn parse_args(attrs: &[Attribute]) -> Result<Args> {
     }
 }
 
+/// Whether `attr` is where the derive looks for the arguments: a `pin` attribute, or the
+/// hidden `P::__private::pin(__private(...))` that the front end writes, `P` being the crate
+/// path that its own arguments give.
+pub(super) fn is_argument_attribute(attr: &Attribute) -> bool {
+    if attr.is("pin") {
+        return true;
+    }
+    let Ok(Some((args, _))) = hidden_args(attr) else {
+        return false;
+    };
+    crate_path(&flatten_none(args)).is_ok_and(|krate| PinMarker::new(&krate).is_pin(attr))
+}
+
 /// The argument tokens of a `#[pin(__private(...))]` attribute and the span that ends them,
 /// or `None` for any other list.
 fn hidden_args(attr: &Attribute) -> Result<Option<(TokenStream, Span)>> {
     let list = attr.require_list()?;
-    let tokens = flatten_none(list.stream());
-    let mut input = Cursor::new(&tokens, list.span_close());
+    hidden_list(list.stream(), list.span_close())
+}
+
+/// The argument tokens in `list`, the contents of a hidden attribute's parentheses, `__private(...)`,
+/// and the span that ends them, or `None` for any other contents; `end` ends `list`.
+pub(super) fn hidden_list(list: TokenStream, end: Span) -> Result<Option<(TokenStream, Span)>> {
+    let tokens = flatten_none(list);
+    let mut input = Cursor::new(&tokens, end);
     let args = match input.expect_ident() {
         Ok(ident) if is_name(ident, "__private") => input
             .eat_group(Delimiter::Parenthesis)
@@ -104,6 +142,67 @@ fn hidden_args(attr: &Attribute) -> Result<Option<(TokenStream, Span)>> {
         return Err(input.error("unexpected token"));
     }
     Ok(args)
+}
+
+/// The runtime crate's path that `args`, the arguments of `#[kelvane(...)]`, name: the one given
+/// with `crate = ...`, else `::kelvane`.
+///
+/// The front end attaches the derive through it. Without `crate` the derive is reached as it
+/// always is, and reports what is wrong with the arguments; with a `crate` argument among
+/// arguments that do not parse, there is no path known to reach it, so the error is returned.
+pub(crate) fn crate_path(args: &[TokenTree]) -> Result<CratePath> {
+    match Args::parse(args, Span::call_site()) {
+        Ok(args) => Ok(args.krate),
+        Err(err) if names_crate(args) => Err(err),
+        Err(_) => Ok(CratePath::default()),
+    }
+}
+
+/// Whether `crate` stands among the arguments.
+fn names_crate(args: &[TokenTree]) -> bool {
+    args.iter()
+        .any(|token| matches!(token, TokenTree::Ident(ident) if ident_eq(ident, "crate")))
+}
+
+/// What the derive knows of the arguments beside an error, which may be theirs.
+pub(super) struct KnownArgs {
+    /// The crate path given, or `::kelvane`.
+    pub(super) krate: CratePath,
+    /// The conflicts of arguments that parse.
+    pub(super) conflicts: Vec<Error>,
+    /// The span of a `PinnedDrop` that starts an argument, found token by token.
+    pub(super) pinned_drop: Option<Span>,
+    /// The span of an `UnsafeUnpin` that starts an argument, found token by token.
+    pub(super) unsafe_unpin: Option<Span>,
+}
+
+/// What `attrs` tell of the arguments even when they do not parse; `None` without the hidden
+/// attribute.
+pub(super) fn known_args(attrs: &[Attribute]) -> Option<KnownArgs> {
+    let attr = attrs.iter().find(|attr| is_argument_attribute(attr))?;
+    let (tokens, _) = hidden_args(attr).ok().flatten()?;
+    let tokens = flatten_none(tokens);
+    let (krate, conflicts) = match parse_args(attrs) {
+        Ok(args) => (args.krate, args.conflicts),
+        Err(_) => (CratePath::default(), Vec::new()),
+    };
+    Some(KnownArgs {
+        krate,
+        conflicts,
+        pinned_drop: flag_span(&tokens, "PinnedDrop"),
+        unsafe_unpin: flag_span(&tokens, "UnsafeUnpin"),
+    })
+}
+
+/// The span of the flag `name`, plain or raw, where it starts an argument in `tokens`.
+fn flag_span(tokens: &[TokenTree], name: &str) -> Option<Span> {
+    tokens.iter().enumerate().find_map(|(index, token)| {
+        let starts = index == 0 || is_punct(tokens.get(index - 1), ',');
+        match token {
+            TokenTree::Ident(ident) if starts && is_name(ident, name) => Some(ident.span()),
+            _ => None,
+        }
+    })
 }
 
 impl Args {
@@ -188,12 +287,18 @@ impl Args {
             return Err(name);
         }
 
-        if let (Some(span), Some(_)) = (pinned_drop, replace_span) {
-            return Err(Error::new(
-                span,
-                "arguments `PinnedDrop` and `project_replace` are mutually exclusive",
-            ));
-        }
+        let mut conflicts = Vec::new();
+        let drop_mode = match (pinned_drop, replace_span) {
+            (Some(span), Some(_)) => {
+                conflicts.push(Error::new(
+                    span,
+                    "arguments `PinnedDrop` and `project_replace` are mutually exclusive",
+                ));
+                DropMode::Conflicting(span)
+            }
+            (Some(span), None) => DropMode::Routine(span),
+            (None, _) => DropMode::Glue,
+        };
         let project_replace = match (replace_span, replace_name) {
             (None, _) => ProjReplace::Disabled,
             (Some(span), None) => ProjReplace::Enabled { span },
@@ -202,10 +307,11 @@ impl Args {
 
         let unpin_mode = match (unsafe_unpin, not_unpin) {
             (Some(span), Some(_)) => {
-                return Err(Error::new(
+                conflicts.push(Error::new(
                     span,
                     "arguments `UnsafeUnpin` and `!Unpin` are mutually exclusive",
                 ));
+                UnpinMode::Conflicting(span)
             }
             (Some(span), None) => UnpinMode::UserUnsafe(span),
             (None, Some(span)) => UnpinMode::Never(span),
@@ -213,12 +319,13 @@ impl Args {
         };
 
         Ok(Self {
-            pinned_drop,
+            drop_mode,
             unpin_mode,
             project,
             project_ref,
             project_replace,
             krate,
+            conflicts,
         })
     }
 }
@@ -290,16 +397,22 @@ fn conflicting_name(
 
 #[cfg(test)]
 mod tests {
-    use super::{parse_args, Args, ProjReplace, UnpinMode};
+    use super::{parse_args, Args, DropMode, ProjReplace, UnpinMode};
     use crate::syntax::{flatten_none, Attribute, Cursor, Ident, Span, TokenStream};
 
     /// A one-line summary of `args`, naming what each field holds.
     fn summary(args: &Args) -> String {
         let name = |ident: Option<&Ident>| ident.map_or_else(|| "-".to_owned(), |i| i.to_string());
+        let drop = match args.drop_mode {
+            DropMode::Glue => "Glue",
+            DropMode::Routine(_) => "Routine",
+            DropMode::Conflicting(_) => "Conflicting",
+        };
         let unpin = match args.unpin_mode {
             UnpinMode::Automatic => "Automatic",
             UnpinMode::UserUnsafe(_) => "UserUnsafe",
             UnpinMode::Never(_) => "Never",
+            UnpinMode::Conflicting(_) => "Conflicting",
         };
         let replace = match &args.project_replace {
             ProjReplace::Disabled => "Disabled".to_owned(),
@@ -307,8 +420,7 @@ mod tests {
             ProjReplace::EnabledNamed { ident, .. } => format!("EnabledNamed({ident})"),
         };
         format!(
-            "drop={} unpin={unpin} project={} project_ref={} replace={replace} crate={}",
-            args.pinned_drop.is_some(),
+            "drop={drop} unpin={unpin} project={} project_ref={} replace={replace} crate={}",
             name(args.project.as_ref()),
             name(args.project_ref.as_ref()),
             args.krate.at(Span::call_site()),
@@ -341,44 +453,44 @@ mod tests {
         let cases = [
             (
                 "",
-                "drop=false unpin=Automatic project=- project_ref=- replace=Disabled crate=:: kelvane",
+                "drop=Glue unpin=Automatic project=- project_ref=- replace=Disabled crate=:: kelvane",
             ),
             (
                 "PinnedDrop,",
-                "drop=true unpin=Automatic project=- project_ref=- replace=Disabled crate=:: kelvane",
+                "drop=Routine unpin=Automatic project=- project_ref=- replace=Disabled crate=:: kelvane",
             ),
             (
                 "UnsafeUnpin, project = P, project_ref = R",
-                "drop=false unpin=UserUnsafe project=P project_ref=R replace=Disabled crate=:: kelvane",
+                "drop=Glue unpin=UserUnsafe project=P project_ref=R replace=Disabled crate=:: kelvane",
             ),
             (
                 "project_replace, !Unpin",
-                "drop=false unpin=Never project=- project_ref=- replace=Enabled crate=:: kelvane",
+                "drop=Glue unpin=Never project=- project_ref=- replace=Enabled crate=:: kelvane",
             ),
             (
                 "project_replace = O, project_ref = R, project = P,",
-                "drop=false unpin=Automatic project=P project_ref=R replace=EnabledNamed(O) crate=:: kelvane",
+                "drop=Glue unpin=Automatic project=P project_ref=R replace=EnabledNamed(O) crate=:: kelvane",
             ),
             (
                 "PinnedDrop, crate = ::a::b, project = P",
-                "drop=true unpin=Automatic project=P project_ref=- replace=Disabled crate=:: a :: b",
+                "drop=Routine unpin=Automatic project=P project_ref=- replace=Disabled crate=:: a :: b",
             ),
             (
                 "crate = \"kv\", !Unpin,",
-                "drop=false unpin=Never project=- project_ref=- replace=Disabled crate=kv",
+                "drop=Glue unpin=Never project=- project_ref=- replace=Disabled crate=kv",
             ),
             // Raw names are the plain ones.
             (
                 "r#PinnedDrop, !r#Unpin, r#project = P, r#project_ref = R",
-                "drop=true unpin=Never project=P project_ref=R replace=Disabled crate=:: kelvane",
+                "drop=Routine unpin=Never project=P project_ref=R replace=Disabled crate=:: kelvane",
             ),
             (
                 "r#UnsafeUnpin, r#project_replace = O",
-                "drop=false unpin=UserUnsafe project=- project_ref=- replace=EnabledNamed(O) crate=:: kelvane",
+                "drop=Glue unpin=UserUnsafe project=- project_ref=- replace=EnabledNamed(O) crate=:: kelvane",
             ),
             (
                 "r#project_replace",
-                "drop=false unpin=Automatic project=- project_ref=- replace=Enabled crate=:: kelvane",
+                "drop=Glue unpin=Automatic project=- project_ref=- replace=Enabled crate=:: kelvane",
             ),
         ];
         for (input, expected) in cases {
@@ -466,19 +578,6 @@ mod tests {
                 "project = A, project_ref = r#A",
                 "name `r#A` is already specified by `project` argument",
             ),
-            // `PinnedDrop` against `project_replace` comes before `UnsafeUnpin` against `!Unpin`.
-            (
-                "project_replace, PinnedDrop",
-                "arguments `PinnedDrop` and `project_replace` are mutually exclusive",
-            ),
-            (
-                "UnsafeUnpin, !Unpin, PinnedDrop, project_replace",
-                "arguments `PinnedDrop` and `project_replace` are mutually exclusive",
-            ),
-            (
-                "!Unpin, UnsafeUnpin",
-                "arguments `UnsafeUnpin` and `!Unpin` are mutually exclusive",
-            ),
         ];
         for (input, expected) in cases {
             match parse(input) {
@@ -489,12 +588,55 @@ mod tests {
     }
 
     #[test]
+    fn exclusions_are_reported_beside_the_arguments() {
+        let drop = "arguments `PinnedDrop` and `project_replace` are mutually exclusive";
+        let unpin = "arguments `UnsafeUnpin` and `!Unpin` are mutually exclusive";
+        let cases = [
+            (
+                "project_replace, PinnedDrop",
+                "drop=Conflicting unpin=Automatic project=- project_ref=- replace=Enabled crate=:: kelvane",
+                &[drop][..],
+            ),
+            (
+                "!Unpin, UnsafeUnpin, project_replace = O",
+                "drop=Glue unpin=Conflicting project=- project_ref=- replace=EnabledNamed(O) crate=:: kelvane",
+                &[unpin],
+            ),
+            // Both, `PinnedDrop` against `project_replace` first.
+            (
+                "UnsafeUnpin, !Unpin, PinnedDrop, project_replace",
+                "drop=Conflicting unpin=Conflicting project=- project_ref=- replace=Enabled crate=:: kelvane",
+                &[drop, unpin],
+            ),
+        ];
+        for (input, expected, conflicts) in cases {
+            let args = parse(input).unwrap_or_else(|err| panic!("`{input}` was rejected: {err}"));
+            assert_eq!(summary(&args), expected, "for `{input}`");
+            let messages: Vec<String> = args.conflicts.iter().map(ToString::to_string).collect();
+            assert_eq!(messages, conflicts, "for `{input}`");
+        }
+    }
+
+    #[test]
     fn argument_attribute() {
         let removed = "#[kelvane] attribute has been removed";
         let not_hidden = "#[pin] attribute may only be used on fields of structs or variants";
         let cases = [
             ("", removed),
             ("#[doc = \"x\"] #[kelvane::pin(__private())]", removed),
+            // The front end's form is the crate path its own arguments give, then `__private::pin`.
+            ("#[kelvane::__private::pin(__private())]", removed),
+            ("#[::kelvane::__private::pin(__private(crate = kv))]", removed),
+            ("#[kv::__private::pin(__private(PinnedDrop))]", removed),
+            ("#[::kelvane::pin(__private())]", removed),
+            (
+                "#[::kelvane::__private::pin(__private())] #[pin(__private())]",
+                "duplicate #[pin] attribute",
+            ),
+            (
+                "#[kv::__private::pin(__private(crate = kv, !Unpin))] #[::kelvane::__private::pin(__private(foo))]",
+                "duplicate #[pin] attribute",
+            ),
             // `#[kelvane]` is looked for before any `pin`.
             (
                 "#[pin(__private(Replace))] #[kelvane]",
@@ -553,14 +695,20 @@ mod tests {
         let accepted = [
             "#[doc = \"x\"] #[pin[__private(PinnedDrop, project = P)]] #[repr(C)]",
             "#[r#pin(r#__private(PinnedDrop, project = P))]",
+            "#[::kelvane::__private::pin(__private(PinnedDrop, project = P))]",
+            "#[kelvane::__private::pin(__private(x))] #[::kelvane::__private::pin(__private(PinnedDrop, project = P))]",
+            "#[kv::r#__private::pin(__private(PinnedDrop, project = P, crate = \"kv\"))]",
+            "#[::a::b::__private::pin(__private(crate = ::a::b, PinnedDrop, project = P))]",
         ];
         for source in accepted {
             let args = parse_args(&attributes(source))
                 .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
-            assert_eq!(
-                summary(&args),
-                "drop=true unpin=Automatic project=P project_ref=- replace=Disabled crate=:: kelvane",
-                "for `{source}`",
+            let expected =
+                "drop=Routine unpin=Automatic project=P project_ref=- replace=Disabled crate=";
+            let summary = summary(&args);
+            assert!(
+                summary.starts_with(expected),
+                "`{source}` was read as {summary}"
             );
         }
     }

@@ -1,13 +1,18 @@
 //! The `#[kelvane]` front end: checks the item and attaches the derive with the arguments.
 
-use super::args::Args;
+use super::args::{crate_path, hidden_list, is_argument_attribute};
+use super::marker::PinMarker;
 use crate::syntax::{
-    flatten_none, ident_eq, Attribute, AttributeSlice, Cursor, Error, Result, Span, TokenStream,
-    TokenTree, Visibility,
+    flatten_none, Attribute, AttributeSlice, Cursor, Error, Result, Span, TokenStream, TokenTree,
+    Visibility,
 };
-use crate::utils::CratePath;
 
-/// Returns the item with the hidden derive and the argument attribute appended to its attributes.
+/// Returns the item with the hidden derive and the argument attribute appended to its
+/// attributes, and the marker path on each `#[pin]` of its fields and variants.
+///
+/// The argument attribute is the attribute macro `__private::pin`, which the compiler expands
+/// after the derive: it removes the markers again. Were it expanded first, it would also remove
+/// itself, and the derive would fail for want of the arguments.
 pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<TokenStream> {
     let tokens: Vec<TokenTree> = input.into_iter().collect();
     let mut cursor = Cursor::new(&tokens, Span::call_site());
@@ -31,36 +36,36 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
     if let Some(attr) = attrs.find("kelvane") {
         return Err(Error::new_spanned(attr, "duplicate #[kelvane] attribute"));
     }
+    // A `#[kelvane]` by another path before this one has attached the derive already.
+    if attrs.iter().any(is_argument_attribute) {
+        return Err(Error::new(
+            Span::call_site(),
+            "duplicate #[kelvane] attribute",
+        ));
+    }
 
-    let krate = derive_crate(args)?;
+    let krate = crate_path(&flatten_none(args.clone()))?;
     let attrs = &tokens[..tokens.len() - body.len()];
+    let body = PinMarker::new(&krate).write(body);
     Ok(quote! {
         #attrs
         #[derive(#krate::__private::__KelvaneInternalDerive)]
-        #[pin(__private(#args))]
+        #[#krate::__private::pin(__private(#args))]
         #body
     })
 }
 
-/// The runtime crate's path through which the derive is attached: the one given with
-/// `crate = ...`, else `::kelvane`.
+/// Returns the item without the markers that the front end wrote on its fields and variants,
+/// for the argument attribute whose parentheses hold `args`.
 ///
-/// The derive reports what is wrong with the arguments. Without `crate` it is reached as it
-/// always is; with a `crate` argument among arguments that do not parse, there is no path
-/// known to reach it, so the error is reported here.
-fn derive_crate(args: &TokenStream) -> Result<CratePath> {
-    let tokens = flatten_none(args.clone());
-    match Args::parse(&tokens, Span::call_site()) {
-        Ok(args) => Ok(args.krate),
-        Err(err) if names_crate(&tokens) => Err(err),
-        Err(_) => Ok(CratePath::default()),
-    }
-}
-
-/// Whether `crate` stands among the arguments.
-fn names_crate(args: &[TokenTree]) -> bool {
-    args.iter()
-        .any(|token| matches!(token, TokenTree::Ident(ident) if ident_eq(ident, "crate")))
+/// The markers are those of the crate path that the front end read from the same arguments.
+pub(super) fn remove_markers(args: TokenStream, input: TokenStream) -> TokenStream {
+    let args = hidden_list(args, Span::call_site()).ok().flatten();
+    let krate = args
+        .and_then(|(args, _)| crate_path(&flatten_none(args)).ok())
+        .unwrap_or_default();
+    let tokens: Vec<TokenTree> = input.into_iter().collect();
+    PinMarker::new(&krate).remove(&tokens)
 }
 
 #[cfg(test)]
@@ -77,29 +82,32 @@ mod tests {
 
     #[test]
     fn rewritten_item() {
-        // `$derive` stands for the attached derive.
+        // `$derive` stands for the attached derive, `$pin` for the argument attribute's path
+        // and the markers'.
         let cases = [
-            ("", "struct S;", "$derive # [pin (__private ())] struct S ;"),
+            ("", "struct S;", "$derive # [$pin (__private ())] struct S ;"),
             (
                 "not valid at all ,",
-                "/// Docs.\n#[derive(Debug)] #[repr(C)] pub(crate) enum E { A }",
+                "/// Docs.\n#[derive(Debug)] #[repr(C)] pub(crate) enum E { #[pin] A(#[pin] u8) }",
                 "# [doc = \" Docs.\"] # [derive (Debug)] # [repr (C)] $derive \
-                 # [pin (__private (not valid at all ,))] pub (crate) enum E { A }",
+                 # [$pin (__private (not valid at all ,))] pub (crate) enum E { # [$pin] A (# [$pin] u8) }",
             ),
             (
                 "project = P",
-                "#[kelvane::kelvane] struct S<T> where T: Copy { f: T }",
-                "# [kelvane :: kelvane] $derive # [pin (__private (project = P))] \
-                 struct S < T > where T : Copy { f : T }",
+                "#[kelvane::kelvane] struct S<T> where T: Copy { #[pin] f: T }",
+                "# [kelvane :: kelvane] $derive # [$pin (__private (project = P))] \
+                 struct S < T > where T : Copy { # [$pin] f : T }",
             ),
         ];
         for (args, input, expected) in cases {
             let output = parse_attribute(&tokens(args), tokens(input))
                 .unwrap_or_else(|err| panic!("`{input}` was rejected: {err}"));
-            let expected = expected.replace(
-                "$derive",
-                "# [derive (:: kelvane :: __private :: __KelvaneInternalDerive)]",
-            );
+            let expected = expected
+                .replace(
+                    "$derive",
+                    "# [derive (:: kelvane :: __private :: __KelvaneInternalDerive)]",
+                )
+                .replace("$pin", ":: kelvane :: __private :: pin");
             assert_eq!(output.to_string(), expected, "for `{input}`");
         }
     }
@@ -119,13 +127,14 @@ mod tests {
             ),
         ];
         for (args, expected) in cases {
-            let output = parse_attribute(&tokens(args), tokens("struct S;"))
+            let output = parse_attribute(&tokens(args), tokens("struct S(#[pin] u8);"))
                 .map(|output| output.to_string())
                 .map_err(|err| err.to_string());
             let expected = expected.map(|path| {
                 format!(
                     "# [derive ({path} :: __private :: __KelvaneInternalDerive)] \
-                     # [pin (__private ({}))] struct S ;",
+                     # [{path} :: __private :: pin (__private ({}))] \
+                     struct S (# [{path} :: __private :: pin] u8) ;",
                     tokens(args)
                 )
             });

@@ -30,7 +30,7 @@ pub(super) fn check(case: &Case, verdict: Verdict) -> Result<Outcome, String> {
             let item = tokens(item);
             let output = no_panic("#[kelvane]", || crate::kelvane::attribute(&args, item))?;
             let output = items("#[kelvane]", output)?;
-            if outcome("#[kelvane]", &output, false)? == Outcome::Errors {
+            if outcome("#[kelvane]", &output, Beside::Nothing)? == Outcome::Errors {
                 return expect(verdict, Outcome::Errors);
             }
             let [item] = &output.file.items[..] else {
@@ -60,7 +60,10 @@ pub(super) fn check(case: &Case, verdict: Verdict) -> Result<Outcome, String> {
                 crate::pinned_drop::attribute(&args, item)
             })?;
             let output = items("#[pinned_drop]", output)?;
-            expect(verdict, outcome("#[pinned_drop]", &output, true)?)
+            expect(
+                verdict,
+                outcome("#[pinned_drop]", &output, Beside::Placeholder)?,
+            )
         }
     }
 }
@@ -69,7 +72,7 @@ pub(super) fn check(case: &Case, verdict: Verdict) -> Result<Outcome, String> {
 fn derive(input: &TokenStream, verdict: Verdict) -> Result<Outcome, String> {
     let output = no_panic("the derive", || crate::kelvane::derive(input.clone()))?;
     let output = items("the derive", output)?;
-    expect(verdict, outcome("the derive", &output, false)?)
+    expect(verdict, outcome("the derive", &output, Beside::Markers)?)
 }
 
 /// What the compiler hands the derive: the item with its `#[cfg]` and `#[cfg_attr]` evaluated
@@ -209,26 +212,43 @@ fn items(what: &str, tokens: TokenStream) -> Result<Output, String> {
     }
 }
 
+/// What a macro may emit after its errors.
+#[derive(Clone, Copy, PartialEq, Eq)]
+enum Beside {
+    Nothing,
+    /// The empty `PinnedDrop` impl that follows a `#[pinned_drop]` error.
+    Placeholder,
+    /// The derive's marker impls; after an error of arguments that exclude each other, the
+    /// generated items.
+    Markers,
+}
+
 /// Classifies the output; an output that mixes errors with other items fails.
-fn outcome(what: &str, output: &Output, placeholder_allowed: bool) -> Result<Outcome, String> {
+fn outcome(what: &str, output: &Output, beside: Beside) -> Result<Outcome, String> {
     let Output { tokens, file } = output;
     let errors = file
         .items
         .iter()
         .filter(|item| is_compile_error(item))
         .count();
+    let rest = &file.items[errors..];
+    let nested = rest
+        .iter()
+        .any(|item| mentions_compile_error(item.to_token_stream()));
     if errors == 0 {
-        return if mentions_compile_error(tokens.clone()) {
+        return if nested {
             Err(format!("{what} emitted a nested compile error: {tokens}"))
         } else {
             Ok(Outcome::Clean)
         };
     }
-    let rest = &file.items[errors..];
+    let excluded = file.items[..errors].iter().any(is_exclusion);
     let only_errors = file.items[..errors].iter().all(is_compile_error)
-        && match rest {
-            [] => true,
-            [placeholder] => placeholder_allowed && is_placeholder(placeholder),
+        && match (beside, rest) {
+            (_, []) => true,
+            (Beside::Placeholder, [placeholder]) => is_placeholder(placeholder),
+            (Beside::Markers, _) if excluded => !nested,
+            (Beside::Markers, markers) => markers.iter().all(is_marker),
             _ => false,
         };
     if only_errors {
@@ -255,6 +275,30 @@ fn is_compile_error(item: &Item) -> bool {
     let path = item.mac.path.to_token_stream().to_string();
     let literal = syn::parse2::<syn::LitStr>(item.mac.tokens.clone());
     item.ident.is_none() && path == ":: core :: compile_error" && literal.is_ok()
+}
+
+/// The error of two arguments that exclude each other, after which the derive still generates.
+fn is_exclusion(item: &Item) -> bool {
+    let Item::Macro(item) = item else {
+        return false;
+    };
+    syn::parse2::<syn::LitStr>(item.mac.tokens.clone())
+        .is_ok_and(|message| message.value().ends_with("are mutually exclusive"))
+}
+
+/// An empty `unsafe` impl of one of the runtime crate's argument markers.
+fn is_marker(item: &Item) -> bool {
+    let Item::Impl(item) = item else {
+        return false;
+    };
+    let (None, Some((path, _))) = (item.modifiers.polarity, &item.trait_) else {
+        return false;
+    };
+    let path = path.to_token_stream().to_string();
+    item.unsafety.is_some()
+        && item.items.is_empty()
+        && (path.ends_with(":: __private :: HasPinnedDropArgument")
+            || path.ends_with(":: HasUnsafeUnpinArgument"))
 }
 
 /// The empty `PinnedDrop` impl that follows a `#[pinned_drop]` error.

@@ -12,8 +12,9 @@ use syn::visit_mut::VisitMut;
 use super::check::{derive_input, tokens};
 use super::generate::Case;
 use super::oracle::ReplaceReceiver as Oracle;
-use crate::syntax::{self, spaced, AttributeSlice, TokenStream, TokenTree};
-use crate::utils::{item_type, ReplaceReceiver};
+use crate::kelvane::{crate_path, PinMarker};
+use crate::syntax::{self, flatten_none, spaced, TokenStream, TokenTree};
+use crate::utils::{item_type, CratePath, ReplaceReceiver};
 
 /// The first difference between what syn and the crate read, if any; inputs that syn does not
 /// read are left to the other properties.
@@ -26,6 +27,9 @@ pub(super) fn compare(case: &Case) -> Result<(), String> {
             };
             if matches!(parsed, syn::Item::Struct(_) | syn::Item::Enum(_)) {
                 compare_item(&derive_input(&parsed), &mut diff);
+                if let Case::Attribute { args, .. } = case {
+                    compare_markers(&tokens(args), &parsed, &mut diff);
+                }
             }
         }
         Case::PinnedDrop { item, .. } => {
@@ -183,7 +187,7 @@ fn compare_fields(
         diff.check(
             "whether a field is pinned",
             syn_pinned(&field.attrs),
-            our_pinned(&ours.attrs),
+            our_pinned(&ours.attrs, &CratePath::default()),
         );
         diff.check(
             "a field's visibility",
@@ -233,13 +237,100 @@ fn syn_pinned(attrs: &[syn::Attribute]) -> String {
     }
 }
 
-fn our_pinned(attrs: &[syntax::Attribute]) -> String {
-    match attrs.position_exact("pin") {
+/// Whether our attributes pin the field under the crate path `krate`.
+fn our_pinned(attrs: &[syntax::Attribute], krate: &CratePath) -> String {
+    match PinMarker::new(krate).position(attrs) {
         Ok(None) => "no",
         Ok(Some(_)) => "yes",
         Err(_) => "error",
     }
     .to_owned()
+}
+
+/// The front end's markers against syn's reading of the item `parsed` it is given with `args`:
+/// the derive pins exactly the fields of the rewritten item that syn sees pinned in `parsed`,
+/// and removing the markers leaves each field and variant its other attributes as they were.
+fn compare_markers(args: &TokenStream, parsed: &syn::Item, diff: &mut Diff) {
+    let Ok(krate) = crate_path(&flatten_none(args.clone())) else {
+        return;
+    };
+    let output = crate::kelvane::attribute(args, quote::ToTokens::to_token_stream(parsed));
+    let Ok(syn::File { items, .. }) = syn::parse2(output.clone()) else {
+        return;
+    };
+    let [rewritten @ (syn::Item::Struct(_) | syn::Item::Enum(_))] = &items[..] else {
+        return;
+    };
+
+    let user: syn::Item = syn::parse2(derive_input(parsed)).expect("the derive input parses");
+    let derive: Vec<TokenTree> = derive_input(rewritten).into_iter().collect();
+    let Some(ours) = syntax::Item::read(&derive) else {
+        return diff.fail("the crate's reader rejects the front end's output");
+    };
+    for (field, ours) in syn_fields(&user).into_iter().zip(ours.fields()) {
+        diff.check(
+            "whether a field is pinned behind the front end",
+            syn_pinned(&field.attrs),
+            our_pinned(&ours.attrs, &krate),
+        );
+    }
+
+    let removed = crate::kelvane::remove_markers(quote::quote!(__private(#args)), output);
+    let removed: syn::Item = syn::parse2(removed).expect("the item without markers parses");
+    let without_pins = |attrs: &[syn::Attribute]| {
+        let kept: Vec<String> = attrs
+            .iter()
+            .filter(|attr| {
+                !attr
+                    .path()
+                    .get_ident()
+                    .is_some_and(|ident| ident.unraw() == "pin")
+            })
+            .map(syn_tokens)
+            .collect();
+        kept.join(" | ")
+    };
+    let left = |attrs: &[syn::Attribute]| {
+        let left: Vec<String> = attrs.iter().map(syn_tokens).collect();
+        left.join(" | ")
+    };
+    for (given, left_over) in member_attrs(parsed).into_iter().zip(member_attrs(&removed)) {
+        diff.check(
+            "the attributes of a field or variant without the markers",
+            without_pins(given),
+            left(left_over),
+        );
+    }
+}
+
+/// The fields of a struct, or of every variant of an enum, in declaration order.
+fn syn_fields(item: &syn::Item) -> Vec<&syn::Field> {
+    match item {
+        syn::Item::Struct(item) => item.fields.iter().collect(),
+        syn::Item::Enum(item) => item
+            .variants
+            .iter()
+            .flat_map(|variant| &variant.fields)
+            .collect(),
+        _ => Vec::new(),
+    }
+}
+
+/// The attributes of each variant and field, in declaration order, a variant's before its
+/// fields'.
+fn member_attrs(item: &syn::Item) -> Vec<&[syn::Attribute]> {
+    match item {
+        syn::Item::Struct(item) => item.fields.iter().map(|field| &field.attrs[..]).collect(),
+        syn::Item::Enum(item) => item
+            .variants
+            .iter()
+            .flat_map(|variant| {
+                std::iter::once(&variant.attrs[..])
+                    .chain(variant.fields.iter().map(|field| &field.attrs[..]))
+            })
+            .collect(),
+        _ => Vec::new(),
+    }
 }
 
 fn compare_impl(parsed: &syn::ItemImpl, input: &TokenStream, diff: &mut Diff) {

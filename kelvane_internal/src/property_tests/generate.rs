@@ -170,7 +170,7 @@ struct ProjectedItem {
     params: Vec<&'static str>,
 }
 
-const ITEM_NAMES: &[&str] = &["Foo", "Bar", "r#Foo", "r#type", "S"];
+const ITEM_NAMES: &[&str] = &["Foo", "Bar", "r#Foo", "r#type", "S", "r#T", "N"];
 /// Names that clash with an item name or with each other.
 const CLASHING_NAMES: &[&str] = &[
     "Proj", "ProjRef", "Own", "Foo", "Bar", "S", "r#Foo", "r#Proj",
@@ -194,6 +194,7 @@ const ITEM_ATTRS: &[(&str, Verdict)] = &[
     ("#[must_use]", Accept),
     ("#[kelvane::kelvane]", Accept),
     ("#[kelvane::pin]", Accept),
+    ("#[kelvane::__private::pin(__private())]", Accept),
     ("#[repr(C)]", Accept),
     ("#[repr(transparent)]", Accept),
     ("#[repr(align(8))]", Accept),
@@ -242,6 +243,14 @@ const DERIVE_PIN_ATTRS: &[(&str, Verdict)] = &[
     ("#[pin(__private(project = Proj))]", Accept),
     ("#[pin(__private(PinnedDrop, UnsafeUnpin,))]", Accept),
     ("#[r#pin(r#__private(r#project = Proj))]", Accept),
+    (
+        "#[::kelvane::__private::pin(__private(project = Proj))]",
+        Accept,
+    ),
+    (
+        "#[kv::__private::pin(__private(PinnedDrop, crate = kv))]",
+        Accept,
+    ),
     ("#[pin]", Reject),
     ("#[pin = 1]", Reject),
     ("#[pin(foo)]", Reject),
@@ -344,6 +353,8 @@ const FIELD_ATTRS: &[(&str, Verdict)] = &[
     ("#[cfg(all())] #[pin]", Accept),
     ("#[kelvane::pin]", Accept),
     ("#[pin::x]", Accept),
+    ("#[kelvane::__private::pin]", Accept),
+    ("#[a::__private::pin]", Accept),
     ("#[r#pin]", Accept),
     ("#[cfg_attr(all(), r#pin)]", Accept),
     ("#[r#pin] #[pin]", Reject),
@@ -414,6 +425,10 @@ fn projected_item(rng: &mut Rng, mode: Mode) -> ProjectedItem {
     source.text(&invisible(rng, vis));
 
     let (generics, params) = generics(rng);
+    if params.iter().any(|param| same_name(param, name) == Reject) {
+        // A parameter named like the item.
+        source.require(Reject);
+    }
     let where_clause = where_clause(rng);
     match kind {
         0..=14 => {

@@ -119,7 +119,12 @@ impl Attribute {
             .path
             .first()
             .map_or_else(|| self.brackets.span(), TokenTree::span);
-        let mut meta = TokenStream::from(TokenTree::Ident(Ident::new(name, span)));
+        self.with_path(TokenTree::Ident(Ident::new(name, span)).into())
+    }
+
+    /// The attribute written with `path` in place of its path; the rest as it is.
+    pub(crate) fn with_path(&self, path: TokenStream) -> TokenStream {
+        let mut meta = path;
         match &self.meta.kind {
             MetaKind::Path => {}
             MetaKind::List(group) => group.to_tokens(&mut meta),
@@ -261,42 +266,11 @@ pub(crate) fn read_mod_path(cursor: &mut Cursor<'_>) -> Result<Vec<TokenTree>> {
 
 /// Lookup of an attribute by its name, a path that is exactly one identifier, plain or raw.
 pub(crate) trait AttributeSlice {
-    /// The index of the only bare attribute named `name`; an error for a second one or another form.
-    fn position_exact(&self, name: &str) -> Result<Option<usize>>;
     /// The first attribute named `name`, in whatever form.
     fn find(&self, name: &str) -> Option<&Attribute>;
 }
 
 impl AttributeSlice for [Attribute] {
-    fn position_exact(&self, name: &str) -> Result<Option<usize>> {
-        let mut position = None;
-        for (index, attr) in self.iter().enumerate() {
-            if !attr.is(name) {
-                continue;
-            }
-            if position.is_some() {
-                return Err(Error::new_spanned(
-                    attr,
-                    format!("duplicate #[{name}] attribute"),
-                ));
-            }
-            position = Some(index);
-            match &attr.meta.kind {
-                MetaKind::Path => {}
-                MetaKind::List(group) => {
-                    return Err(Error::new(
-                        group.span_open(),
-                        "unexpected token in attribute",
-                    ));
-                }
-                MetaKind::NameValue(eq, _) => {
-                    return Err(Error::new(eq.span(), "unexpected token in attribute"));
-                }
-            }
-        }
-        Ok(position)
-    }
-
     fn find(&self, name: &str) -> Option<&Attribute> {
         self.iter().find(|attr| attr.is(name))
     }

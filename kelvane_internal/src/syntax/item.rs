@@ -63,16 +63,14 @@ impl Item {
     /// Reads a struct or an enum; `None` for any other item.
     pub(crate) fn read(tokens: &[TokenTree]) -> Option<Self> {
         let mut cursor = Cursor::new(tokens, Span::call_site());
-        let attrs = Attribute::read_outer(&mut cursor);
-        let vis = Visibility::read(&mut cursor);
-        let is_struct = cursor.eat_keyword("struct").is_some();
-        if !is_struct && cursor.eat_keyword("enum").is_none() {
-            return None;
-        }
-        let ident = cursor.eat_ident()?.clone();
-        let mut generics = Generics::read(&mut cursor);
+        let Head {
+            attrs,
+            vis,
+            is_struct,
+            ident,
+            mut generics,
+        } = Head::read(&mut cursor)?;
         let data = if is_struct {
-            generics.read_where(&mut cursor);
             let fields = Fields::read(&mut cursor);
             if matches!(fields, Fields::Unnamed(..)) {
                 generics.read_where(&mut cursor);
@@ -80,7 +78,6 @@ impl Item {
             cursor.eat_punct(';');
             Data::Struct(fields)
         } else {
-            generics.read_where(&mut cursor);
             let brace = cursor.eat_group(Delimiter::Brace)?;
             let variants = split_variants(brace)?;
             Data::Enum(brace.clone(), variants)
@@ -103,6 +100,63 @@ impl Item {
                 .flat_map(|variant| variant.fields.iter())
                 .collect(),
         }
+    }
+}
+
+/// Where the group of a struct's fields or an enum's variants stands among the item's tokens.
+pub(crate) enum Body {
+    Fields(usize),
+    Variants(usize),
+}
+
+/// The position in `tokens` of the group that holds a struct's fields or an enum's variants;
+/// `None` for a unit struct and for any other item.
+pub(crate) fn body_position(tokens: &[TokenTree]) -> Option<Body> {
+    let mut cursor = Cursor::new(tokens, Span::call_site());
+    let head = Head::read(&mut cursor)?;
+    let position = tokens.len() - cursor.rest().len();
+    match cursor.peek() {
+        Some(TokenTree::Group(group)) if !head.is_struct => {
+            (group.delimiter() == Delimiter::Brace).then_some(Body::Variants(position))
+        }
+        Some(TokenTree::Group(group))
+            if matches!(group.delimiter(), Delimiter::Brace | Delimiter::Parenthesis) =>
+        {
+            Some(Body::Fields(position))
+        }
+        _ => None,
+    }
+}
+
+/// What comes before the fields or variants of a struct or enum.
+struct Head {
+    attrs: Vec<Attribute>,
+    vis: Visibility,
+    is_struct: bool,
+    ident: Ident,
+    /// The generics, with the where clause that precedes the fields.
+    generics: Generics,
+}
+
+impl Head {
+    /// Reads the head of a struct or enum up to its fields or variants; `None` for another item.
+    fn read(cursor: &mut Cursor<'_>) -> Option<Self> {
+        let attrs = Attribute::read_outer(cursor);
+        let vis = Visibility::read(cursor);
+        let is_struct = cursor.eat_keyword("struct").is_some();
+        if !is_struct && cursor.eat_keyword("enum").is_none() {
+            return None;
+        }
+        let ident = cursor.eat_ident()?.clone();
+        let mut generics = Generics::read(cursor);
+        generics.read_where(cursor);
+        Some(Self {
+            attrs,
+            vis,
+            is_struct,
+            ident,
+            generics,
+        })
     }
 }
 

@@ -22,7 +22,7 @@ pub(crate) use self::generics::{Generics, ParamKind, WhereClause};
 pub(crate) use self::impl_block::{
     is_path_type, path_segments, FnArg, ImplBlock, ImplItem, ImplItemFn, Signature,
 };
-pub(crate) use self::item::{Data, Field, Fields, Item, Variant, Visibility};
+pub(crate) use self::item::{body_position, Body, Data, Field, Fields, Item, Variant, Visibility};
 pub(crate) use self::quote::{punct, ToTokens};
 #[cfg(test)]
 pub(crate) use self::tokens::spaced;

@@ -14,12 +14,34 @@ pub(crate) use self::generics::{
 pub(crate) use self::receiver::contains_ident;
 pub(crate) use self::receiver::{receiver_ident, ReplaceReceiver};
 
-use crate::syntax::{is_name, Ident, Punct, Spacing, Span, ToTokens, TokenStream, WhereClause};
+use crate::syntax::{
+    is_name, Ident, Punct, Spacing, Span, ToTokens, TokenStream, TokenTree, WhereClause,
+};
 
 /// Whether `a` and `b` are the same name, each written plain or raw.
 pub(crate) fn same_name(a: &Ident, b: &Ident) -> bool {
     let b = b.to_string();
     is_name(a, b.strip_prefix("r#").unwrap_or(&b))
+}
+
+/// Whether the paths `a` and `b`, identifiers and `::` only, are the same path, each name
+/// written plain or raw.
+pub(crate) fn same_path(a: &[TokenTree], b: &[TokenTree]) -> bool {
+    a.len() == b.len()
+        && a.iter().zip(b).all(|pair| match pair {
+            (TokenTree::Ident(a), TokenTree::Ident(b)) => same_name(a, b),
+            (TokenTree::Punct(a), TokenTree::Punct(b)) => a.as_char() == b.as_char(),
+            _ => false,
+        })
+}
+
+/// The span of the first token of `tokens`, such as a type, or the call site for none.
+pub(crate) fn first_span(tokens: &TokenStream) -> Span {
+    tokens
+        .clone()
+        .into_iter()
+        .next()
+        .map_or_else(Span::call_site, |token| token.span())
 }
 
 /// A local variable or parameter of generated code, named `name`.
@@ -56,64 +78,4 @@ pub(crate) fn extend_where_clause(
         predicate.to_tokens(&mut tokens);
     }
     tokens
-}
-
-#[cfg(test)]
-mod tests {
-    use crate::syntax::{Attribute, AttributeSlice, Cursor, Span, ToTokens, TokenStream};
-
-    fn lex(source: &str) -> TokenStream {
-        source
-            .parse()
-            .unwrap_or_else(|err| panic!("test tokens `{source}` do not lex: {err}"))
-    }
-
-    #[test]
-    fn attribute_lookup() {
-        let cases = [
-            ("", "Ok(None)", None),
-            (
-                "#[doc = \"x\"] #[pin] #[inline]",
-                "Ok(Some(1))",
-                Some("#[pin]"),
-            ),
-            ("#[kelvane::pin] #[::pin] #[Pin]", "Ok(None)", None),
-            // A raw name is the plain one.
-            ("#[r#pin]", "Ok(Some(0))", Some("#[r#pin]")),
-            (
-                "#[r#pin] #[pin]",
-                "duplicate #[pin] attribute",
-                Some("#[r#pin]"),
-            ),
-            (
-                "#[pin = 1]",
-                "unexpected token in attribute",
-                Some("#[pin = 1]"),
-            ),
-            (
-                "#[pin(x)] #[pin]",
-                "unexpected token in attribute",
-                Some("#[pin(x)]"),
-            ),
-            (
-                "#[pin] #[pin(x)]",
-                "duplicate #[pin] attribute",
-                Some("#[pin]"),
-            ),
-        ];
-        for (source, position, found) in cases {
-            let tokens: Vec<_> = lex(source).into_iter().collect();
-            let attrs = Attribute::read_outer(&mut Cursor::new(&tokens, Span::call_site()));
-            let actual = match attrs.position_exact("pin") {
-                Ok(index) => format!("Ok({index:?})"),
-                Err(err) => err.to_string(),
-            };
-            assert_eq!(actual, position, "position_exact in `{source}`");
-            let found_attr = attrs
-                .find("pin")
-                .map(|attr| attr.to_token_stream().to_string());
-            let expected = found.map(|attr| lex(attr).to_string());
-            assert_eq!(found_attr, expected, "find in `{source}`");
-        }
-    }
 }

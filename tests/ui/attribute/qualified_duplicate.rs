@@ -1,6 +1,6 @@
-// Only the bare name `kelvane` counts as a second `#[kelvane]`: the first
-// expansion lets `#[kelvane::kelvane]` through, and the second expansion then
-// finds the hidden attribute that the first one added.
+// The first expansion lets a second `#[kelvane]` by path through, as it knows
+// only the bare name; the second expansion then finds the argument attribute
+// that the first one added, and reports itself.
 #[kelvane::kelvane]
 #[kelvane::kelvane]
 struct Qualified {

@@ -1,6 +1,6 @@
 //! The context of one derive call: the item's parts and what every projection of it shares.
 
-use super::super::args::{parse_args, Args, ProjReplace, UnpinMode};
+use super::super::args::{parse_args, Args, DropMode, ProjReplace, UnpinMode};
 use crate::syntax::{
     Attribute, Error, Generics, Ident, Result, Span, TokenStream, TokenTree, Visibility,
     WhereClause,
@@ -64,8 +64,13 @@ pub(super) struct Context<'a> {
     /// The type of every `#[pin]` field, in visiting order.
     pub(super) pinned_field_types: Vec<&'a TokenStream>,
     pub(super) type_kind: TypeKind,
-    pub(super) pinned_drop: Option<Span>,
+    pub(super) drop_mode: DropMode,
     pub(super) unpin_mode: UnpinMode,
+    /// The errors of arguments that exclude each other, emitted before the generated items.
+    pub(super) conflicts: Vec<Error>,
+    /// The blocks that warn at unpinned `PhantomPinned` fields, each after the lint levels
+    /// of its field and variant.
+    pub(super) warnings: TokenStream,
     pub(super) has_project: bool,
     pub(super) has_project_ref: bool,
     pub(super) project_replace: ProjReplace,
@@ -84,14 +89,15 @@ impl<'a> Context<'a> {
         type_kind: TypeKind,
     ) -> Result<Self> {
         let Args {
-            pinned_drop,
+            drop_mode,
             unpin_mode,
             project,
             project_ref,
             project_replace,
             krate,
+            conflicts,
         } = parse_args(attributes)?;
-        krate.ensure_not_shadowed(type_and_const_params(generics))?;
+        ensure_impl_header(&krate, name, generics)?;
 
         let given = [
             project.as_ref(),
@@ -156,12 +162,34 @@ impl<'a> Context<'a> {
             projection,
             pinned_field_types: Vec::new(),
             type_kind,
-            pinned_drop,
+            drop_mode,
             unpin_mode,
+            conflicts,
+            warnings: TokenStream::new(),
             has_project: project.is_some(),
             has_project_ref: project_ref.is_some(),
             project_replace,
         })
+    }
+}
+
+/// Fails when a generic parameter would take the place of a name that the impls for the item
+/// write: the first segment of the crate's path, or the item's own name, which the impls
+/// write with its arguments (`Foo<Foo>`).
+pub(super) fn ensure_impl_header(
+    krate: &CratePath,
+    name: &Ident,
+    generics: &Generics,
+) -> Result<()> {
+    krate.ensure_not_shadowed(type_and_const_params(generics))?;
+    match type_and_const_params(generics).find(|param| same_name(param, name)) {
+        Some(param) => Err(Error::new_spanned(
+            param,
+            format!(
+                "generic parameter `{param}` may not have the same name as the type it is declared on"
+            ),
+        )),
+        None => Ok(()),
     }
 }
 

@@ -1,13 +1,16 @@
 //! The `Drop` items: a guard against a plain `Drop` impl, or the `Drop` impl that calls the pinned drop routine.
 
+use super::super::args::DropMode;
 use super::context::Context;
+use super::markers::{marker_impl, Marker};
 use crate::syntax::{Ident, Span, TokenStream};
 
 /// The guard against a user's `impl Drop`, or with `PinnedDrop` the `Drop` impl that pins `self`.
 pub(super) fn make_drop_impl(cx: &Context<'_>) -> TokenStream {
-    match cx.pinned_drop {
-        Some(span) => pinned_drop_impl(cx, span),
-        None => drop_guard(cx),
+    match cx.drop_mode {
+        DropMode::Glue => drop_guard(cx),
+        DropMode::Routine(span) => pinned_drop_impl(cx, span),
+        DropMode::Conflicting(span) => pinned_drop_marker(cx, span),
     }
 }
 
@@ -20,6 +23,7 @@ fn pinned_drop_impl(cx: &Context<'_>, span: Span) -> TokenStream {
     let (impl_generics, ty_generics) = (generics.impl_generics(), generics.ty_generics());
     let where_clause = generics.where_tokens();
     let unsafe_token = Ident::new("unsafe", Span::call_site());
+    let marker = pinned_drop_marker(cx, span);
     quote_spanned! { span =>
         impl #impl_generics #krate::__private::Drop for #orig_ident #ty_generics #where_clause {
             #[allow(clippy::missing_inline_in_public_items)]
@@ -30,10 +34,20 @@ fn pinned_drop_impl(cx: &Context<'_>, span: Span) -> TokenStream {
                 }
             }
         }
-        #[doc(hidden)]
-        #unsafe_token impl #impl_generics #krate::__private::HasPinnedDropArgument
-            for #orig_ident #ty_generics #where_clause {}
+        #marker
     }
+}
+
+/// The marker that lets the `#[pinned_drop]` impl of the item exist, at `span`, the argument's.
+fn pinned_drop_marker(cx: &Context<'_>, span: Span) -> TokenStream {
+    let item = &cx.item;
+    marker_impl(
+        Marker::PinnedDrop,
+        &cx.krate,
+        span,
+        item.name,
+        item.generics,
+    )
 }
 
 /// The impl that a user's `impl Drop` makes overlap with the runtime crate's impl for every

@@ -1,12 +1,13 @@
 //! Enum projection: the named projection enums and the `match` bodies of the projection methods.
 
 use super::super::args::ProjReplace;
+use super::super::marker::PinMarker;
 use super::context::Context;
 use super::fields::{field_list, proj_own_body, surround, visit_fields, ProjectedFields};
 use super::methods::{make_proj_impl, self_ptr, unpinned_self_mut, unpinned_self_ref};
 use super::output::{lint_levels, proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
-use crate::syntax::{AttributeSlice, Delimiter, Error, Group, Result, TokenStream, Variant};
+use crate::syntax::{Delimiter, Error, Group, Result, TokenStream, Variant};
 
 /// The projection variants and `match` arms of all variants, in declaration order.
 #[derive(Default)]
@@ -33,7 +34,7 @@ pub(super) fn parse_enum<'a>(
         ));
     }
     ensure_not_packed(&cx.item, None)?;
-    validate_enum(brace, variants)?;
+    validate_enum(&PinMarker::new(&cx.krate), brace, variants)?;
     let VariantProjections {
         mut_variants,
         ref_variants,
@@ -81,12 +82,13 @@ pub(super) fn parse_enum<'a>(
     let ref_body = quote!(match #self_ref #ref_arms);
     let self_ptr = self_ptr();
     let own_body = quote!(match &mut *#self_ptr #own_arms);
-    generate.add_impl(make_proj_impl(cx, mut_body, ref_body, own_body));
+    let own_where = TokenStream::new();
+    generate.add_impl(make_proj_impl(cx, mut_body, ref_body, own_body, own_where));
     Ok(())
 }
 
 /// Rejects an enum without variants or fields, and variants with a discriminant or a `#[pin]`.
-fn validate_enum(brace: &Group, variants: &[Variant]) -> Result<()> {
+fn validate_enum(marker: &PinMarker<'_>, brace: &Group, variants: &[Variant]) -> Result<()> {
     if variants.is_empty() {
         return Err(Error::new(
             brace.span(),
@@ -101,7 +103,7 @@ fn validate_enum(brace: &Group, variants: &[Variant]) -> Result<()> {
                 "#[kelvane] attribute may not be used on enums with discriminants",
             ));
         }
-        if let Some(attr) = variant.attrs.find("pin") {
+        if let Some(attr) = marker.find(&variant.attrs) {
             return Err(Error::new_spanned(
                 attr,
                 "#[pin] attribute may only be used on fields of structs or variants",
@@ -131,7 +133,7 @@ fn visit_variants<'a>(cx: &mut Context<'a>, variants: &'a [Variant]) -> Result<V
             ref_fields,
             own_fields,
         } = match field_list(&variant.fields) {
-            Some((fields, delim)) => visit_fields(cx, Some(ident), fields, delim)?,
+            Some((fields, delim)) => visit_fields(cx, Some(variant), fields, delim)?,
             None => ProjectedFields {
                 own_body: proj_own_body(cx, Some(ident), None, &[]),
                 ..ProjectedFields::default()

@@ -1,11 +1,14 @@
 //! The field visitor shared by structs and enum variants: patterns, bodies and projection field lists.
 
+use super::super::args::UnpinMode;
+use super::super::marker::PinMarker;
 use super::context::Context;
+use super::output::lint_levels;
 use crate::syntax::{
-    ident_eq, Attribute, AttributeSlice, Delimiter, Error, Field, Fields, Group, Ident, MetaKind,
-    Result, Span, TokenStream, TokenTree,
+    flatten_none, ident_eq, is_name, read_mod_path, Attribute, Cursor, Delimiter, Error, Field,
+    Fields, Group, Ident, MetaKind, Result, Span, TokenStream, TokenTree, Variant,
 };
-use crate::utils::local;
+use crate::utils::{first_span, local};
 
 /// What the fields of one struct or variant contribute to the projections.
 #[derive(Default)]
@@ -26,10 +29,11 @@ pub(super) struct ProjectedFields {
     pub(super) own_fields: TokenStream,
 }
 
-/// Visits `fields` in order, recording the type of each `#[pin]` field in `cx`.
+/// Visits `fields` in order, recording the type of each `#[pin]` field in `cx`, and the
+/// warning for each `PhantomPinned` field without it.
 pub(super) fn visit_fields<'a>(
     cx: &mut Context<'a>,
-    variant: Option<&Ident>,
+    variant: Option<&Variant>,
     fields: &'a [Field],
     delim: Delimiter,
 ) -> Result<ProjectedFields> {
@@ -46,6 +50,7 @@ pub(super) fn visit_fields<'a>(
     let pin = quote!(#krate::__private::Pin);
     let phantom_data = quote!(#krate::__private::PhantomData);
     let ptr_read = quote!(#krate::__private::ptr::read);
+    let marker = PinMarker::new(krate);
 
     for (index, field) in fields.iter().enumerate() {
         let Field {
@@ -62,8 +67,8 @@ pub(super) fn visit_fields<'a>(
         let proj_ty = cx.projection.field_type(ty);
         let paren_ty = Group::new(Delimiter::Parenthesis, proj_ty.clone());
 
-        reject_crate_on_pin(attrs)?;
-        if attrs.position_exact("pin")?.is_some() {
+        reject_crate_on_pin(&marker, attrs)?;
+        if marker.position(attrs)?.is_some() {
             mut_fields.extend(quote!(#vis #ident #colon #pin<&#lifetime mut #paren_ty>,));
             ref_fields.extend(quote!(#vis #ident #colon #pin<&#lifetime #paren_ty>,));
             own_fields.extend(quote!(#vis #ident #colon #phantom_data<#proj_ty>,));
@@ -72,6 +77,13 @@ pub(super) fn visit_fields<'a>(
             cx.pinned_field_types.push(ty);
             pinned_bindings.push(binding);
         } else {
+            if let (UnpinMode::Automatic, Some(span)) = (cx.unpin_mode, phantom_pinned_span(ty)) {
+                let variant_lints = variant.map(|variant| lint_levels(&variant.attrs));
+                let field_lints = lint_levels(attrs);
+                let warning = unpinned_phantom_pinned(cx, span);
+                cx.warnings
+                    .extend(quote!(#variant_lints #field_lints #warning));
+            }
             mut_fields.extend(quote!(#vis #ident #colon &#lifetime mut #paren_ty,));
             ref_fields.extend(quote!(#vis #ident #colon &#lifetime #paren_ty,));
             own_fields.extend(quote!(#vis #ident #colon #proj_ty,));
@@ -81,7 +93,7 @@ pub(super) fn visit_fields<'a>(
 
     let own_body = proj_own_body(
         cx,
-        variant,
+        variant.map(|variant| &variant.ident),
         Some(&surround(delim, own_body_fields)),
         &pinned_bindings,
     );
@@ -105,20 +117,48 @@ pub(super) fn visit_fields<'a>(
 fn field_binding(index: usize, field: &Field) -> Ident {
     let span = match &field.ident {
         Some(ident) => ident.span(),
-        None => field
-            .ty
-            .clone()
-            .into_iter()
-            .next()
-            .map_or_else(Span::call_site, |token| token.span()),
+        None => first_span(&field.ty),
     };
     Ident::new(&format!("__field{index}"), span)
 }
 
+/// The span of the last segment of `ty` when it is a path that ends in `PhantomPinned`,
+/// without generic arguments.
+fn phantom_pinned_span(ty: &TokenStream) -> Option<Span> {
+    let trees = flatten_none(ty.clone());
+    let mut cursor = Cursor::new(&trees, Span::call_site());
+    let path = read_mod_path(&mut cursor).ok()?;
+    match path.last() {
+        Some(TokenTree::Ident(last)) if cursor.is_empty() && is_name(last, "PhantomPinned") => {
+            Some(last.span())
+        }
+        _ => None,
+    }
+}
+
+/// The block that warns at `span`, the type of an unpinned `PhantomPinned` field, that the
+/// field does not keep the item from being `Unpin`.
+///
+/// The warning is the runtime crate's deprecation of `UnpinnedPhantomPinned`, used through an
+/// alias written at the user's span: the compiler reports a lint at a span of a macro's own
+/// as in an external macro, which it does not report. The `use` itself is allowed, so that the
+/// warning comes once whatever the crate's path is.
+fn unpinned_phantom_pinned(cx: &Context<'_>, span: Span) -> TokenStream {
+    let krate = &cx.krate;
+    let alias = Ident::new("__UnpinnedPhantomPinned", span);
+    quote! {
+        {
+            #[allow(deprecated)]
+            use #krate::UnpinnedPhantomPinned as #alias;
+            let _ = #alias;
+        }
+    }
+}
+
 /// Fails when a field's first `#[pin]` is given `crate = ...`, an argument of the item's
 /// `#[kelvane(...)]`.
-fn reject_crate_on_pin(attrs: &[Attribute]) -> Result<()> {
-    let Some(MetaKind::List(list)) = attrs.find("pin").map(|attr| &attr.meta.kind) else {
+fn reject_crate_on_pin(marker: &PinMarker<'_>, attrs: &[Attribute]) -> Result<()> {
+    let Some(MetaKind::List(list)) = marker.find(attrs).map(|attr| &attr.meta.kind) else {
         return Ok(());
     };
     let first = list.stream().into_iter().next();

@@ -5,7 +5,8 @@ use super::fields::surround;
 use crate::syntax::{Delimiter, Ident, Span, TokenStream};
 use crate::utils::local;
 
-/// The impl block of the projection methods that exist for the item, around the given bodies.
+/// The impl block of the projection methods that exist for the item, around the given bodies;
+/// `own_where` is the where clause of `project_replace`.
 ///
 /// The bodies are moved into the blocks of the methods: a template that took
 /// them as they are would copy every token.
@@ -14,6 +15,7 @@ pub(super) fn make_proj_impl(
     mut_body: TokenStream,
     ref_body: TokenStream,
     own_body: TokenStream,
+    own_where: TokenStream,
 ) -> TokenStream {
     let projection = &cx.projection;
     let vis = &projection.visibility;
@@ -84,7 +86,7 @@ pub(super) fn make_proj_impl(
             quote! {
                 #[allow(dead_code)]
                 #[inline]
-                #vis #signature #own_name #ty_generics {
+                #vis #signature #own_name #ty_generics #own_where {
                     unsafe #body
                 }
             }

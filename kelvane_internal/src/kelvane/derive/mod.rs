@@ -4,6 +4,7 @@ mod context;
 mod drop;
 mod enums;
 mod fields;
+mod markers;
 mod methods;
 mod output;
 mod packed;
@@ -13,21 +14,28 @@ mod unpin;
 
 use self::context::{Context, TypeKind};
 use self::enums::parse_enum;
+use self::markers::beside_error;
 use self::output::GenerateTokens;
 use self::refused::{ensure_no_unsafe_fields, ensure_not_pin_v2};
 use self::structs::parse_struct;
 use crate::syntax::{Data, Error, Item, Result, TokenStream, TokenTree};
 
-/// The projection items for the derive input `input`.
-pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
+/// The projection items for the derive input `input`, or its errors and what stands beside them.
+pub(super) fn parse_derive(input: TokenStream) -> TokenStream {
     let tokens: Vec<TokenTree> = input.into_iter().collect();
     let Some(item) = Item::read(&tokens) else {
-        return Err(Error::new_spanned(
+        return Error::new_spanned(
             &tokens[..],
             "#[kelvane] attribute may only be used on structs or enums",
-        ));
+        )
+        .into_compile_error();
     };
-    ensure_no_unsafe_fields(&item)?;
+    generate(&item).unwrap_or_else(|error| beside_error(&item, error))
+}
+
+/// The projection items of `item`, after the errors of arguments that exclude each other.
+fn generate(item: &Item) -> Result<TokenStream> {
+    ensure_no_unsafe_fields(item)?;
     ensure_not_pin_v2(&item.attrs)?;
     let field_types = item.fields().into_iter().map(|field| &field.ty);
     let mut generate = GenerateTokens::default();
@@ -47,5 +55,11 @@ pub(super) fn parse_derive(input: TokenStream) -> Result<TokenStream> {
         Data::Struct(fields) => parse_struct(&mut cx, fields, &mut generate)?,
         Data::Enum(brace, variants) => parse_enum(&mut cx, brace, variants, &mut generate)?,
     }
-    Ok(generate.into_tokens(&cx))
+    let mut tokens: TokenStream = cx
+        .conflicts
+        .drain(..)
+        .map(Error::into_compile_error)
+        .collect();
+    tokens.extend(generate.into_tokens(&cx));
+    Ok(tokens)
 }

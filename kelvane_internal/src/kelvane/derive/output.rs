@@ -41,9 +41,19 @@ impl GenerateTokens {
         let block = Group::new(Delimiter::Brace, impls);
         let global_lints = global_allowed_lints();
         let item_lints = lint_levels(cx.item.attributes);
+        if !cx.warnings.is_empty() {
+            // Apart from the impls, which allow `deprecated`.
+            let warnings = Group::new(Delimiter::Brace, cx.warnings.clone());
+            types.extend(quote! {
+                #item_lints
+                #[allow(#global_lints clippy::let_underscore_untyped)]
+                const _: () = #warnings;
+            });
+        }
         types.extend(quote! {
             #item_lints
             #[allow(
+                deprecated,
                 unused_qualifications,
                 #global_lints
                 clippy::elidable_lifetime_names,
@@ -59,10 +69,10 @@ impl GenerateTokens {
     }
 }
 
-/// The lints allowed on all generated code in the anonymous block, each followed by a comma.
+/// The lints allowed on all generated code outside the projection types, each followed by a
+/// comma; the impls allow `deprecated` as well.
 fn global_allowed_lints() -> TokenStream {
     quote! {
-        deprecated,
         explicit_outlives_requirements,
         single_use_lifetimes,
         unreachable_pub,

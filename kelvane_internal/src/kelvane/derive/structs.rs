@@ -5,7 +5,10 @@ use super::fields::{field_list, visit_fields, ProjectedFields};
 use super::methods::{make_proj_impl, self_ptr, unpinned_self_mut, unpinned_self_ref};
 use super::output::{proj_attrs, GenerateTokens};
 use super::packed::ensure_not_packed;
-use crate::syntax::{Delimiter, Error, Fields, Generics, Ident, Result, TokenStream, WhereClause};
+use crate::syntax::{
+    Delimiter, Error, Field, Fields, Generics, Ident, Result, TokenStream, WhereClause,
+};
+use crate::utils::first_span;
 
 /// Generates the projections of a struct with `fields` into `generate`.
 pub(super) fn parse_struct<'a>(
@@ -90,8 +93,30 @@ pub(super) fn parse_struct<'a>(
     // Destructuring by reference doubles as the check against a packed layout
     // that the attribute scan missed: a reference to a field that a packed
     // layout may leave unaligned does not compile.
-    generate.add_impl(make_proj_impl(cx, mut_body, ref_body, own_body_stmts));
+    let own_where = last_field_sized(cx, fields_list);
+    generate.add_impl(make_proj_impl(
+        cx,
+        mut_body,
+        ref_body,
+        own_body_stmts,
+        own_where,
+    ));
     Ok(())
+}
+
+/// `where $ty: Sized` for the type of the last field, the one field that may be unsized, at
+/// that type: `project_replace` takes and returns values, so it exists where the type is
+/// `Sized`, while `project` and `project_ref` serve every instantiation.
+///
+/// The bound stands on a method of the item's own impl, so that the type's tokens mean what
+/// they mean in the item.
+fn last_field_sized(cx: &Context<'_>, fields: &[Field]) -> TokenStream {
+    let Some(Field { ty, .. }) = fields.last() else {
+        return TokenStream::new();
+    };
+    let span = first_span(ty);
+    let krate = cx.krate_at(span);
+    quote_spanned!(span=> where #ty: #krate::__private::Sized)
 }
 
 /// Rejects a struct without fields.

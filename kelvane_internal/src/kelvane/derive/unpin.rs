@@ -2,8 +2,9 @@
 
 use super::super::args::UnpinMode;
 use super::context::Context;
+use super::markers::{marker_impl, Marker};
 use crate::syntax::{Ident, Literal, Span, TokenStream};
-use crate::utils::extend_where_clause;
+use crate::utils::{extend_where_clause, first_span};
 
 /// The items that decide when the item is `Unpin`.
 pub(super) fn make_unpin_impl(cx: &Context<'_>) -> TokenStream {
@@ -11,6 +12,16 @@ pub(super) fn make_unpin_impl(cx: &Context<'_>) -> TokenStream {
         UnpinMode::Automatic => automatic_unpin(cx),
         UnpinMode::UserUnsafe(span) => user_unsafe_unpin(cx, span),
         UnpinMode::Never(span) => never_unpin(cx, span),
+        UnpinMode::Conflicting(span) => {
+            let item = &cx.item;
+            marker_impl(
+                Marker::UnsafeUnpin,
+                &cx.krate,
+                span,
+                item.name,
+                item.generics,
+            )
+        }
     }
 }
 
@@ -57,11 +68,7 @@ fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
 /// field type, so that an unmet one is reported at the field.
 fn pinned_field_bound(cx: &Context<'_>, index: usize, ty: &TokenStream) -> TokenStream {
     let lifetime = &cx.projection.lifetime;
-    let span = ty
-        .clone()
-        .into_iter()
-        .next()
-        .map_or_else(Span::call_site, |token| token.span());
+    let span = first_span(ty);
     let krate = cx.krate_at(span);
     // At the call site: rustdoc shows a literal written at a user's token as the source text there.
     let index = Literal::usize_unsuffixed(index);
