@@ -133,6 +133,39 @@ fn a_named_owned_projection_of_a_tuple_struct() {
     assert_eq!((this.0.name(), this.1.name()), ("pinned2", "unpinned2"));
 }
 
+/// A last field that may be unsized: `project_replace` exists where it is `Sized`.
+#[kelvane(project_replace)]
+struct Packet<T: ?Sized> {
+    #[pin]
+    head: u8,
+    tail: T,
+}
+
+#[test]
+fn an_unsized_last_field_replaces_where_it_is_sized_and_projects_everywhere() {
+    let log = Log::default();
+    let mut sized = pin!(Packet {
+        head: 1,
+        tail: [Noisy::new(&log, "a"), Noisy::new(&log, "b")],
+    });
+    let old = sized.as_mut().project_replace(Packet {
+        head: 2,
+        tail: [Noisy::new(&log, "c"), Noisy::new(&log, "d")],
+    });
+    assert!(log.names().is_empty());
+    assert_eq!(old.tail.map(|noisy| noisy.name), ["a", "b"]);
+    assert_eq!(log.names(), ["a", "b"]);
+
+    let mut boxed: Pin<Box<Packet<[u8]>>> = Box::pin(Packet {
+        head: 3,
+        tail: [4, 5],
+    });
+    let this = boxed.as_mut().project();
+    let _: Pin<&mut u8> = this.head;
+    this.tail[1] = 6;
+    assert_eq!(boxed.as_ref().project_ref().tail, [4, 6]);
+}
+
 #[kelvane(project_replace = StateOwn)]
 enum State<'log> {
     Running {

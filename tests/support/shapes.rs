@@ -83,7 +83,8 @@ pub struct Borrows<'a, 'b, T: ?Sized> {
     pub second: &'b T,
 }
 
-/// `Unpin` exactly when the including crate's `UnsafeUnpin` implementation says so.
+/// `Unpin` exactly when the including crate's `UnsafeUnpin` implementation says so, which an
+/// unpinned `PhantomPinned` does not change: no warning.
 #[kelvane(UnsafeUnpin, project = CustomProj)]
 #[derive(Debug)]
 pub struct Custom<T> {
@@ -92,12 +93,51 @@ pub struct Custom<T> {
     pub pinned: T,
     /// An unpinned field.
     pub unpinned: u32,
+    /// An unpinned marker.
+    pub marker: PhantomPinned,
 }
 
-/// Never `Unpin`.
+/// Never `Unpin`, which an unpinned `PhantomPinned` does not change: no warning.
 #[kelvane(!Unpin)]
 #[derive(Debug)]
-pub struct Never<T>(#[pin] pub T);
+pub struct Never<T>(#[pin] pub T, pub PhantomPinned);
+
+/// An unpinned `PhantomPinned` on purpose, its warning allowed on the item.
+#[kelvane]
+#[allow(deprecated)]
+#[derive(Debug)]
+pub struct Unanchored {
+    /// A pinned field.
+    #[pin]
+    pub pinned: u8,
+    /// Keeps nothing from `Unpin`.
+    pub marker: PhantomPinned,
+}
+
+/// Unpinned `PhantomPinned`s on purpose, their warnings allowed on a field and on a variant.
+#[kelvane(project = UnanchoredStateProj)]
+#[derive(Debug)]
+pub enum UnanchoredState {
+    /// Allowed on the field.
+    Field(#[allow(deprecated)] PhantomPinned),
+    /// Allowed on the variant.
+    #[allow(deprecated)]
+    Variant {
+        /// Keeps nothing from `Unpin`.
+        marker: PhantomPinned,
+    },
+}
+
+/// A last field that may be unsized: `project_replace` exists where it is `Sized`.
+#[kelvane(project_replace = PacketOwn)]
+#[derive(Debug)]
+pub struct Packet<T: ?Sized> {
+    /// A pinned header.
+    #[pin]
+    pub head: u8,
+    /// The tail.
+    pub tail: T,
+}
 
 /// Counts its drops in `drops`.
 #[kelvane(PinnedDrop)]
@@ -266,18 +306,40 @@ fn structs() {
     });
     let NodeProj { value, next } = second.as_mut().project();
     assert_eq!(*value + next.map_or(0, |node| node.value), 3);
+
+    let mut unanchored = Unanchored {
+        pinned: 1,
+        marker: PhantomPinned,
+    };
+    *Pin::new(&mut unanchored).project().pinned += 1;
+    assert_eq!(unanchored.pinned, 2);
+
+    let mut packet = pin!(Packet {
+        head: 1,
+        tail: [2_u8, 3],
+    });
+    let PacketOwn { head, tail } = packet.as_mut().project_replace(Packet {
+        head: 4,
+        tail: [5, 6],
+    });
+    let _: PhantomData<u8> = head;
+    let unsized_packet: Pin<&mut Packet<[u8]>> = packet;
+    let this = unsized_packet.project();
+    this.tail[0] = *this.head;
+    assert_eq!((tail, &*this.tail), ([2, 3], &[4, 6][..]));
 }
 
 fn unpin_modes_and_drop_routines() {
     let mut custom = pin!(Custom {
         pinned: PhantomPinned,
         unpinned: 1,
+        marker: PhantomPinned,
     });
     let CustomProj { unpinned, .. } = custom.as_mut().project();
     *unpinned += 1;
     assert_eq!(*custom.as_ref().project_ref().unpinned, 2);
 
-    let mut never = pin!(Never(3));
+    let mut never = pin!(Never(3, PhantomPinned));
     assert_eq!(*never.as_mut().project().0, 3);
 
     let drops = Cell::new(0);
@@ -325,4 +387,13 @@ fn enums() {
     assert!(matches!(Anonymous::<u8>::Nothing, Anonymous::Nothing));
     let private = pin!(Private(9));
     assert_eq!(*private.as_ref().project_ref().0, 9);
+
+    let mut unanchored = UnanchoredState::Field(PhantomPinned);
+    let UnanchoredStateProj::Field(_) = Pin::new(&mut unanchored).project() else {
+        unreachable!("the value is `Field`");
+    };
+    let variant = UnanchoredState::Variant {
+        marker: PhantomPinned,
+    };
+    assert!(matches!(variant, UnanchoredState::Variant { .. }));
 }

@@ -222,19 +222,19 @@ fn compare_fields(
 /// Whether syn's attributes pin the field: one `#[pin]`, plain or raw; an error for another
 /// form or a second one.
 fn syn_pinned(attrs: &[syn::Attribute]) -> String {
-    let pins: Vec<_> = attrs
-        .iter()
-        .filter(|attr| {
-            attr.path()
-                .get_ident()
-                .is_some_and(|ident| ident.unraw() == "pin")
-        })
-        .collect();
+    let pins: Vec<_> = attrs.iter().filter(|attr| is_pin(attr)).collect();
     match &pins[..] {
         [] => "no".to_owned(),
         [pin] if matches!(pin.meta, syn::Meta::Path(_)) => "yes".to_owned(),
         _ => "error".to_owned(),
     }
+}
+
+/// Whether syn reads `attr` as a `pin` attribute, plain or raw.
+fn is_pin(attr: &syn::Attribute) -> bool {
+    attr.path()
+        .get_ident()
+        .is_some_and(|ident| ident.unraw() == "pin")
 }
 
 /// Whether our attributes pin the field under the crate path `krate`.
@@ -277,28 +277,16 @@ fn compare_markers(args: &TokenStream, parsed: &syn::Item, diff: &mut Diff) {
 
     let removed = crate::kelvane::remove_markers(quote::quote!(__private(#args)), output);
     let removed: syn::Item = syn::parse2(removed).expect("the item without markers parses");
-    let without_pins = |attrs: &[syn::Attribute]| {
-        let kept: Vec<String> = attrs
-            .iter()
-            .filter(|attr| {
-                !attr
-                    .path()
-                    .get_ident()
-                    .is_some_and(|ident| ident.unraw() == "pin")
-            })
-            .map(syn_tokens)
-            .collect();
-        kept.join(" | ")
+    let joined = |attrs: Vec<&syn::Attribute>| {
+        let attrs: Vec<String> = attrs.into_iter().map(syn_tokens).collect();
+        attrs.join(" | ")
     };
-    let left = |attrs: &[syn::Attribute]| {
-        let left: Vec<String> = attrs.iter().map(syn_tokens).collect();
-        left.join(" | ")
-    };
-    for (given, left_over) in member_attrs(parsed).into_iter().zip(member_attrs(&removed)) {
+    for (given, left) in member_attrs(parsed).into_iter().zip(member_attrs(&removed)) {
+        let given = given.iter().filter(|attr| !is_pin(attr)).collect();
         diff.check(
             "the attributes of a field or variant without the markers",
-            without_pins(given),
-            left(left_over),
+            joined(given),
+            joined(left.iter().collect()),
         );
     }
 }
