@@ -114,6 +114,11 @@ pub(super) fn is_argument_attribute(attr: &Attribute) -> bool {
     if attr.is("pin") {
         return true;
     }
+    let ends_in_pin =
+        matches!(attr.meta.path.last(), Some(TokenTree::Ident(last)) if is_name(last, "pin"));
+    if !ends_in_pin {
+        return false;
+    }
     let Ok(Some((args, _))) = hidden_args(attr) else {
         return false;
     };

@@ -2,7 +2,7 @@
 
 use super::super::args::DropMode;
 use super::context::Context;
-use super::markers::{marker_impl, Marker};
+use super::markers::Marker;
 use crate::syntax::{Ident, Span, TokenStream};
 
 /// The guard against a user's `impl Drop`, or with `PinnedDrop` the `Drop` impl that pins `self`.
@@ -10,7 +10,7 @@ pub(super) fn make_drop_impl(cx: &Context<'_>) -> TokenStream {
     match cx.drop_mode {
         DropMode::Glue => drop_guard(cx),
         DropMode::Routine(span) => pinned_drop_impl(cx, span),
-        DropMode::Conflicting(span) => pinned_drop_marker(cx, span),
+        DropMode::Conflicting(span) => cx.marker_impl(Marker::PinnedDrop, span),
     }
 }
 
@@ -23,7 +23,7 @@ fn pinned_drop_impl(cx: &Context<'_>, span: Span) -> TokenStream {
     let (impl_generics, ty_generics) = (generics.impl_generics(), generics.ty_generics());
     let where_clause = generics.where_tokens();
     let unsafe_token = Ident::new("unsafe", Span::call_site());
-    let marker = pinned_drop_marker(cx, span);
+    let marker = cx.marker_impl(Marker::PinnedDrop, span);
     quote_spanned! { span =>
         impl #impl_generics #krate::__private::Drop for #orig_ident #ty_generics #where_clause {
             #[allow(clippy::missing_inline_in_public_items)]
@@ -36,18 +36,6 @@ fn pinned_drop_impl(cx: &Context<'_>, span: Span) -> TokenStream {
         }
         #marker
     }
-}
-
-/// The marker that lets the `#[pinned_drop]` impl of the item exist, at `span`, the argument's.
-fn pinned_drop_marker(cx: &Context<'_>, span: Span) -> TokenStream {
-    let item = &cx.item;
-    marker_impl(
-        Marker::PinnedDrop,
-        &cx.krate,
-        span,
-        item.name,
-        item.generics,
-    )
 }
 
 /// The impl that a user's `impl Drop` makes overlap with the runtime crate's impl for every

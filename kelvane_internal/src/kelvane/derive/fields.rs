@@ -140,9 +140,9 @@ fn phantom_pinned_span(ty: &TokenStream) -> Option<Span> {
 /// field does not keep the item from being `Unpin`.
 ///
 /// The warning is the runtime crate's deprecation of `UnpinnedPhantomPinned`, used through an
-/// alias written at the user's span: the compiler reports a lint at a span of a macro's own
-/// as in an external macro, which it does not report. The `use` itself is allowed, so that the
-/// warning comes once whatever the crate's path is.
+/// alias at the span of the field's type: the compiler does not report a lint at a span of the
+/// macro's own, which it takes for code inside an external macro. The `use` itself is allowed,
+/// so that the warning comes once, also through a path that another crate's macro wrote.
 fn unpinned_phantom_pinned(cx: &Context<'_>, span: Span) -> TokenStream {
     let krate = &cx.krate;
     let alias = Ident::new("__UnpinnedPhantomPinned", span);

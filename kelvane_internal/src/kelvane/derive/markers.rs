@@ -7,7 +7,7 @@
 //! message that names the missing argument.
 
 use super::super::args::known_args;
-use super::context::ensure_impl_header;
+use super::context::{ensure_impl_header, Context};
 use crate::syntax::{Error, Generics, Ident, Item, Span, TokenStream};
 use crate::utils::CratePath;
 
@@ -18,9 +18,17 @@ pub(super) enum Marker {
     UnsafeUnpin,
 }
 
+impl Context<'_> {
+    /// The impl of `marker` for the item, written at `span`, the argument's.
+    pub(super) fn marker_impl(&self, marker: Marker, span: Span) -> TokenStream {
+        let item = &self.item;
+        marker_impl(marker, &self.krate, span, item.name, item.generics)
+    }
+}
+
 /// `unsafe impl<..> K::Marker for Item<..> where .. {}` for the item `name` with `generics`,
 /// written at `span`, the argument's.
-pub(super) fn marker_impl(
+fn marker_impl(
     marker: Marker,
     krate: &CratePath,
     span: Span,

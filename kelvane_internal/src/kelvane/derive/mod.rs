@@ -30,11 +30,11 @@ pub(super) fn parse_derive(input: TokenStream) -> TokenStream {
         )
         .into_compile_error();
     };
-    generate(&item).unwrap_or_else(|error| beside_error(&item, error))
+    projections(&item).unwrap_or_else(|error| beside_error(&item, error))
 }
 
 /// The projection items of `item`, after the errors of arguments that exclude each other.
-fn generate(item: &Item) -> Result<TokenStream> {
+fn projections(item: &Item) -> Result<TokenStream> {
     ensure_no_unsafe_fields(item)?;
     ensure_not_pin_v2(&item.attrs)?;
     let field_types = item.fields().into_iter().map(|field| &field.ty);

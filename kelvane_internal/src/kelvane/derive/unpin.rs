@@ -2,7 +2,7 @@
 
 use super::super::args::UnpinMode;
 use super::context::Context;
-use super::markers::{marker_impl, Marker};
+use super::markers::Marker;
 use crate::syntax::{Ident, Literal, Span, TokenStream};
 use crate::utils::{extend_where_clause, first_span};
 
@@ -12,16 +12,7 @@ pub(super) fn make_unpin_impl(cx: &Context<'_>) -> TokenStream {
         UnpinMode::Automatic => automatic_unpin(cx),
         UnpinMode::UserUnsafe(span) => user_unsafe_unpin(cx, span),
         UnpinMode::Never(span) => never_unpin(cx, span),
-        UnpinMode::Conflicting(span) => {
-            let item = &cx.item;
-            marker_impl(
-                Marker::UnsafeUnpin,
-                &cx.krate,
-                span,
-                item.name,
-                item.generics,
-            )
-        }
+        UnpinMode::Conflicting(span) => cx.marker_impl(Marker::UnsafeUnpin, span),
     }
 }
 
