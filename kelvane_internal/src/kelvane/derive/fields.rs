@@ -7,6 +7,7 @@ use syn::spanned::Spanned;
 use syn::{Attribute, Error, Field, Fields, Ident, Meta, Result, Token};
 
 use super::context::Context;
+use super::output::lint_allowances;
 use crate::utils::{local, SliceExt};
 
 /// What the fields of one struct or variant contribute to the projections.
@@ -65,18 +66,21 @@ pub(super) fn visit_fields<'a>(
         let paren_ty = Group::new(Delimiter::Parenthesis, proj_ty.clone());
 
         reject_crate_on_pin(attrs)?;
+        // The field's allowances reach the fields that repeat its name and type.
+        let lints = lint_allowances(attrs);
         if attrs.position_exact("pin")?.is_some() {
-            mut_fields.extend(quote!(#vis #ident #colon_token #pin<&#lifetime mut #paren_ty>,));
-            ref_fields.extend(quote!(#vis #ident #colon_token #pin<&#lifetime #paren_ty>,));
-            own_fields.extend(quote!(#vis #ident #colon_token #phantom_data<#proj_ty>,));
+            mut_fields
+                .extend(quote!(#lints #vis #ident #colon_token #pin<&#lifetime mut #paren_ty>,));
+            ref_fields.extend(quote!(#lints #vis #ident #colon_token #pin<&#lifetime #paren_ty>,));
+            own_fields.extend(quote!(#lints #vis #ident #colon_token #phantom_data<#proj_ty>,));
             pins.extend(quote!(let #binding = #pin::new_unchecked(#binding);));
             own_body_fields.extend(quote!(#ident #colon_token #phantom_data,));
             cx.pinned_field_types.push(ty);
             pinned_bindings.push(binding);
         } else {
-            mut_fields.extend(quote!(#vis #ident #colon_token &#lifetime mut #paren_ty,));
-            ref_fields.extend(quote!(#vis #ident #colon_token &#lifetime #paren_ty,));
-            own_fields.extend(quote!(#vis #ident #colon_token #proj_ty,));
+            mut_fields.extend(quote!(#lints #vis #ident #colon_token &#lifetime mut #paren_ty,));
+            ref_fields.extend(quote!(#lints #vis #ident #colon_token &#lifetime #paren_ty,));
+            own_fields.extend(quote!(#lints #vis #ident #colon_token #proj_ty,));
             own_body_fields.extend(quote!(#ident #colon_token #ptr_read(#binding),));
         }
     }

@@ -124,15 +124,27 @@ pub(super) fn proj_attrs(cx: &Context<'_>) -> (TokenStream, TokenStream, TokenSt
 /// unfulfilled, and `forbid` becomes `deny`, which the allowances of the
 /// generated code after it may lift.
 pub(super) fn lint_levels(attrs: &[Attribute]) -> TokenStream {
-    let mut levels = TokenStream::new();
+    levels_among(attrs, &LINT_LEVELS)
+}
+
+/// The lint allowances among the attributes `attrs` of a field, for the fields of the projection
+/// types that repeat its name and type: `allow`, and `expect` as `allow`.
+///
+/// A field's `warn`, `deny` or `forbid` is not repeated: on a field of a projection type it
+/// would override the allowances of the type, such as `dead_code` for a field never read.
+pub(super) fn lint_allowances(attrs: &[Attribute]) -> TokenStream {
+    levels_among(attrs, &LINT_LEVELS[..2])
+}
+
+/// The attributes among `attrs` whose name is the first of a pair in `levels`, each renamed to
+/// the second.
+fn levels_among(attrs: &[Attribute], levels: &[(&str, &str)]) -> TokenStream {
+    let mut tokens = TokenStream::new();
     for attr in attrs {
         let Meta::List(list) = &attr.meta else {
             continue;
         };
-        let Some((_, level)) = LINT_LEVELS
-            .iter()
-            .find(|(name, _)| path_is(&list.path, name))
-        else {
+        let Some((_, level)) = levels.iter().find(|(name, _)| path_is(&list.path, name)) else {
             continue;
         };
         let meta = MetaList {
@@ -140,14 +152,15 @@ pub(super) fn lint_levels(attrs: &[Attribute]) -> TokenStream {
             delimiter: list.delimiter.clone(),
             tokens: list.tokens.clone(),
         };
-        attr.pound_token.to_tokens(&mut levels);
+        attr.pound_token.to_tokens(&mut tokens);
         attr.bracket_token
-            .surround(&mut levels, |tokens| meta.to_tokens(tokens));
+            .surround(&mut tokens, |tokens| meta.to_tokens(tokens));
     }
-    levels
+    tokens
 }
 
-/// Each lint level attribute and the level that the generated code takes from it.
+/// Each lint level attribute and the level that the generated code takes from it, the
+/// allowances first.
 const LINT_LEVELS: [(&str, &str); 5] = [
     ("allow", "allow"),
     ("expect", "allow"),
@@ -161,7 +174,7 @@ mod tests {
     use syn::parse::Parser;
     use syn::Attribute;
 
-    use super::lint_levels;
+    use super::{lint_allowances, lint_levels};
 
     #[test]
     fn lint_levels_of_the_generated_items() {
@@ -191,5 +204,16 @@ mod tests {
                 "for `{source}`"
             );
         }
+    }
+
+    #[test]
+    fn lint_allowances_of_the_projected_fields() {
+        // A field's stricter levels would override the projection types' allowances.
+        let source = "#[warn(a)] #[allow(b)] #[deny(c)] #[r#expect(d)] #[forbid(e)] #[pin]";
+        let attrs = Attribute::parse_outer
+            .parse_str(source)
+            .expect("test attributes parse");
+        let expected: proc_macro2::TokenStream = "#[allow(b)] #[allow(d)]".parse().unwrap();
+        assert_eq!(lint_allowances(&attrs).to_string(), expected.to_string());
     }
 }
