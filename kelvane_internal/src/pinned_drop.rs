@@ -248,11 +248,15 @@ fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
     receiver.mutability = None;
 
     let drop_inner = inner_fn(method, self_arg, &item.generics, self_ty);
+    let deprecated = method
+        .attrs
+        .iter()
+        .any(|attr| path_is(attr.path(), "deprecated") || path_is(attr.path(), "cfg_attr"));
     method.attrs.retain(is_inert);
     method.sig.safety = Safety::Unsafe(Token![unsafe](
         Span::call_site().located_at(method.sig.fn_token.span),
     ));
-    method.block.stmts = outer_body(drop_inner, &method.sig.ident, self_token, krate);
+    method.block.stmts = outer_body(drop_inner, &method.sig.ident, self_token, krate, deprecated);
 }
 
 /// The statements of the outer `unsafe fn drop` named `name`: the routine `drop_inner` in a
@@ -262,11 +266,16 @@ fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
 /// An attribute can remove the routine: a `cfg` that `cfg_attr` hides, `#[test]` outside of
 /// tests, an attribute macro. The call then finds the stand-in, and never an item of the user's
 /// that is named `__drop_inner` too; function names are not hygienic.
+///
+/// `deprecated` tells whether the routine may be `#[deprecated]`, directly or through
+/// `cfg_attr`: only then does the call allow the lint, which a `forbid` around the impl would
+/// refuse to lift.
 fn outer_body(
     drop_inner: ItemFn,
     name: &Ident,
     self_token: Token![self],
     krate: &CratePath,
+    deprecated: bool,
 ) -> Vec<Stmt> {
     let span = name.span();
     // Called through a safe function pointer, to which a function that needs
@@ -274,8 +283,9 @@ fn outer_body(
     // run such a routine without a check that the features are there. The
     // routine's own `#[deprecated]` is meant for its callers, and this is none.
     let routine = Ident::new("__routine", Span::mixed_site().located_at(span));
+    let allow = deprecated.then(|| quote_spanned!(span=> #[allow(deprecated)]));
     let call = quote_spanned! {span=>
-        #[allow(deprecated)]
+        #allow
         let #routine: fn(_) = __drop_inner;
         #routine(#self_token);
     };
@@ -463,12 +473,13 @@ mod tests {
     }
 
     /// The body of the rewritten `drop` around the inner function `inner`, which takes
-    /// `#[allow(...)] {inner}` after the lints it allows, with the runtime crate at `krate`.
+    /// `#[allow(...)] {inner}` after the lints it allows, with the runtime crate at `krate`; a
+    /// routine without `#[deprecated]` or `cfg_attr`.
     fn outer_body(krate: &str, inner: &str) -> String {
         format!(
             "fn __drop_inner(_: impl {krate}::__private::DropRoutineExists) {{}} {{ \
              #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
-             {inner} #[allow(deprecated)] let __routine: fn(_) = __drop_inner; __routine(self); }}"
+             {inner} let __routine: fn(_) = __drop_inner; __routine(self); }}"
         )
     }
 
@@ -535,6 +546,20 @@ mod tests {
                          let __Self::<'__elided0, '__elided1, 'a, 'b> { x } = &*__self; \
                          <__Self<'__elided0, '__elided1, 'a, 'b>>::f(x); }",
                     ),
+                ),
+            ),
+            // Only a routine that may be deprecated has its call allow the lint.
+            (
+                "impl PinnedDrop for Foo { #[cfg_attr(all(), deprecated)] fn drop(self: Pin<&mut Self>) {} }",
+                format!(
+                    "#[doc(hidden)] impl ::kelvane::__private::PinnedDrop for Foo {{ \
+                     unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
+                    outer_body(
+                        "::kelvane",
+                        "#[cfg_attr(all(), deprecated)] \
+                         fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} }",
+                    )
+                    .replace("let __routine", "#[allow(deprecated)] let __routine"),
                 ),
             ),
         ];
