@@ -369,7 +369,7 @@ struct Strict {
 }
 
 /// Forbids `deprecated` around a routine that is not deprecated: its call allows nothing that
-/// the `forbid` would refuse to lift.
+/// the `forbid` would refuse to lift. The routine's expectation is met once, by its body.
 mod strict {
     #![forbid(deprecated)]
 
@@ -381,7 +381,9 @@ mod strict {
 
     #[pinned_drop]
     impl PinnedDrop for Strict {
+        #[expect(unused_variables, reason = "a binding that the routine leaves unused")]
         fn drop(self: Pin<&mut Self>) {
+            let unused = ();
             log(&format!("strict {}", self.value));
         }
     }

@@ -8,7 +8,7 @@ use syn::spanned::Spanned;
 use syn::visit_mut::{self, VisitMut};
 use syn::{
     parse_quote, parse_quote_spanned, Attribute, Error, FnArg, FnModifiers, GenericArgument,
-    GenericParam, Generics, Ident, ImplItem, ImplItemFn, ItemFn, ItemImpl, Lifetime,
+    GenericParam, Generics, Ident, ImplItem, ImplItemFn, ItemFn, ItemImpl, Lifetime, Meta,
     ParenthesizedGenericArguments, Pat, PatIdent, PatType, Path, PathArguments, Receiver,
     ReceiverKind, Result, ReturnType, Safety, Signature, Stmt, Token, Type, TypeFnPtr, TypePath,
     TypeReference,
@@ -253,6 +253,15 @@ fn expand_impl(item: &mut ItemImpl, krate: &CratePath) {
         .iter()
         .any(|attr| path_is(attr.path(), "deprecated") || path_is(attr.path(), "cfg_attr"));
     method.attrs.retain(is_inert);
+    // The lints that the routine expects fire in the inner function, whose own copy of the
+    // expectation they fulfil; on the outer one it stays an allowance.
+    for attr in &mut method.attrs {
+        if let Meta::List(list) = &mut attr.meta {
+            if path_is(&list.path, "expect") {
+                list.path = Ident::new("allow", list.path.span()).into();
+            }
+        }
+    }
     method.sig.safety = Safety::Unsafe(Token![unsafe](
         Span::call_site().located_at(method.sig.fn_token.span),
     ));
@@ -545,6 +554,19 @@ mod tests {
                          <&'__elided0 Foo as Id<'a, '__elided1, fn(&u8)>>::Out; \
                          let __Self::<'__elided0, '__elided1, 'a, 'b> { x } = &*__self; \
                          <__Self<'__elided0, '__elided1, 'a, 'b>>::f(x); }",
+                    ),
+                ),
+            ),
+            // An expectation is met in the inner function; the outer one allows the lint.
+            (
+                "impl PinnedDrop for Foo { #[r#expect(unused)] fn drop(self: Pin<&mut Self>) {} }",
+                format!(
+                    "#[doc(hidden)] impl ::kelvane::__private::PinnedDrop for Foo {{ \
+                     #[allow(unused)] unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
+                    outer_body(
+                        "::kelvane",
+                        "#[r#expect(unused)] \
+                         fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} }",
                     ),
                 ),
             ),
