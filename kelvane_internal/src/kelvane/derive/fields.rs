@@ -1,6 +1,7 @@
 //! The field visitor shared by structs and enum variants: patterns, bodies and projection field lists.
 
 use super::context::Context;
+use super::output::lint_allowances;
 use crate::syntax::{
     ident_eq, Attribute, AttributeSlice, Delimiter, Error, Field, Fields, Group, Ident, MetaKind,
     Result, Span, TokenStream, TokenTree,
@@ -63,18 +64,20 @@ pub(super) fn visit_fields<'a>(
         let paren_ty = Group::new(Delimiter::Parenthesis, proj_ty.clone());
 
         reject_crate_on_pin(attrs)?;
+        // The field's allowances reach the fields that repeat its name and type.
+        let lints = lint_allowances(attrs);
         if attrs.position_exact("pin")?.is_some() {
-            mut_fields.extend(quote!(#vis #ident #colon #pin<&#lifetime mut #paren_ty>,));
-            ref_fields.extend(quote!(#vis #ident #colon #pin<&#lifetime #paren_ty>,));
-            own_fields.extend(quote!(#vis #ident #colon #phantom_data<#proj_ty>,));
+            mut_fields.extend(quote!(#lints #vis #ident #colon #pin<&#lifetime mut #paren_ty>,));
+            ref_fields.extend(quote!(#lints #vis #ident #colon #pin<&#lifetime #paren_ty>,));
+            own_fields.extend(quote!(#lints #vis #ident #colon #phantom_data<#proj_ty>,));
             pins.extend(quote!(let #binding = #pin::new_unchecked(#binding);));
             own_body_fields.extend(quote!(#ident #colon #phantom_data,));
             cx.pinned_field_types.push(ty);
             pinned_bindings.push(binding);
         } else {
-            mut_fields.extend(quote!(#vis #ident #colon &#lifetime mut #paren_ty,));
-            ref_fields.extend(quote!(#vis #ident #colon &#lifetime #paren_ty,));
-            own_fields.extend(quote!(#vis #ident #colon #proj_ty,));
+            mut_fields.extend(quote!(#lints #vis #ident #colon &#lifetime mut #paren_ty,));
+            ref_fields.extend(quote!(#lints #vis #ident #colon &#lifetime #paren_ty,));
+            own_fields.extend(quote!(#lints #vis #ident #colon #proj_ty,));
             own_body_fields.extend(quote!(#ident #colon #ptr_read(#binding),));
         }
     }
