@@ -132,6 +132,47 @@ def compile_time(root, work, quick):
                detail(version, "manual") + f"; the generated code without {what}")
     figure("compile.without_all_vs_manual", median["without_all"] / median["manual"], "-",
            detail("without_all", "manual") + "; the generated code without all of these")
+    if not quick:
+        counts = check_instructions(crates, env, ["kelvane", "expanded", "manual"])
+        for base in ("expanded", "manual"):
+            figure(f"compile.kelvane_vs_{base}.instructions", counts["kelvane"] / counts[base], "-",
+                   f"instructions {counts['kelvane']} vs {counts[base]}, rustc under callgrind")
+
+
+# Runs rustc under callgrind for the crates named in $KELVANE_CALLGRIND_CRATES, and
+# plainly for the others (cargo calls a RUSTC_WRAPPER with rustc's path first).
+CALLGRIND_WRAPPER = """#!/bin/sh
+rustc=$1; shift
+name= prev=
+for arg in "$@"; do [ "$prev" = --crate-name ] && name=$arg; prev=$arg; done
+case " $KELVANE_CALLGRIND_CRATES " in
+  *" $name "*) exec valgrind -q --tool=callgrind \\
+      --callgrind-out-file="$KELVANE_CALLGRIND_DIR/$name.out" "$rustc" "$@" ;;
+esac
+exec "$rustc" "$@"
+"""
+
+
+def check_instructions(crates, env, versions):
+    """The instructions that rustc takes to check `user_{version}`, side by side in one cargo run."""
+    wrapper = f"{crates}/callgrind-rustc"
+    with open(wrapper, "w") as f:
+        f.write(CALLGRIND_WRAPPER)
+    os.chmod(wrapper, 0o755)
+    names = [f"user_{version}" for version in versions]
+    for name in names:
+        os.utime(f"{crates}/{name}/src/lib.rs")
+    run(["cargo", "check", "-q", *(arg for name in names for arg in ("-p", name))], crates,
+        {**env, "RUSTC_WRAPPER": wrapper, "KELVANE_CALLGRIND_CRATES": " ".join(names),
+         "KELVANE_CALLGRIND_DIR": crates})
+    counts = {}
+    for version, name in zip(versions, names):
+        with open(f"{crates}/{name}.out") as f:
+            totals = re.search(r"^totals: (\d+)", f.read(), re.M)
+        if not totals:
+            raise SystemExit(f"callgrind collected nothing for {name}")
+        counts[version] = int(totals.group(1))
+    return counts
 
 
 # The generated items that hand-written projection does without, as the
@@ -176,6 +217,11 @@ def expanded_source(crates, env):
     expanded = re.sub(r"#\[pin(\(__private\([^()]*\)\))?\]", "", expanded)
     expanded = re.sub(r"^(#!\[feature\(prelude_import\)\]|#\[prelude_import\]|"
                       r"use std::prelude::.*;|extern crate std;)$", "", expanded, flags=re.M)
+    # Printed in a source file, the parentheses around a projected field type
+    # make the unused_parens lint build a suggestion from all the source before
+    # them, allowed or not: quadratic in the file's size, and nothing that macro
+    # output pays. Without a `+` inside, they are redundant.
+    expanded = re.sub(r"(&'pin (?:mut )?)\(([^()+]*)\)", r"\1\2", expanded)
     # Printed without their spans, the expanded items raise lints that the
     # macro output does not; their messages would only add time.
     return "#![allow(warnings)]\n" + expanded
