@@ -475,8 +475,8 @@ def build_user_packages(kind):
 def write_build_users(out, kelvane_path):
     """Writes both packages of every kind of BUILD_USERS in one workspace."""
     members = []
-    for kind, (dependency, extra, _, items) in BUILD_USERS.items():
-        for package, version in zip(build_user_packages(kind), ("kelvane", BUILD_USERS[kind][2])):
+    for kind, (dependency, extra, baseline, items) in BUILD_USERS.items():
+        for package, version in zip(build_user_packages(kind), ("kelvane", baseline)):
             members.append(package)
             os.makedirs(f"{out}/{package}/src", exist_ok=True)
             deps = dependency + "\n" if dependency else ""
