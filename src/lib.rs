@@ -24,7 +24,8 @@
 //! - **No plain `Drop`.** `Drop::drop` takes `&mut self` and could move a
 //!   pinned field, so an `impl Drop` for the type does not compile. A drop
 //!   routine is written with [`#[pinned_drop]`](pinned_drop) instead, which
-//!   receives `self: Pin<&mut Self>`.
+//!   receives `self: Pin<&mut Self>`; the type's `Drop` impl is then the
+//!   generated one, which pins the value and calls the routine.
 //! - **No packed layout.** The fields of a `#[repr(packed)]` type may be
 //!   unaligned, and the compiler copies them out to use them instead of
 //!   referencing them in place, so such types are rejected.
@@ -109,6 +110,27 @@
 //! | `crate = path` | the generated code names this crate through `path`, for a renamed dependency or a re-export |
 //!
 //! The crate is `#![no_std]`, and the code it generates uses no allocation.
+//!
+//! # In the documentation of a projected type
+//!
+//! The page that rustdoc renders for a projected type shows the generated
+//! impls under "Trait Implementations", each with a line on what it does. For
+//! a `struct Timer<F>` with a pinned field of type `F`:
+//!
+//! | Declared | Shown |
+//! |---|---|
+//! | `#[kelvane]` | `impl<'pin, F> Unpin for Timer<F> where PinnedField<'pin, F, 0>: Unpin`, one bound per `#[pin]` field: `Unpin` exactly when every pinned field type is |
+//! | `#[kelvane(UnsafeUnpin)]` | `impl<'pin, F> Unpin for Timer<F> where UnsafeUnpinImpl<'pin, Self>: Applies`: `Unpin` exactly where the `unsafe impl UnsafeUnpin` for `Timer` applies |
+//! | `#[kelvane(!Unpin)]` | `impl<'pin, F> Unpin for Timer<F> where NeverUnpin<'pin>: Unpin`, which never applies |
+//! | `#[kelvane(PinnedDrop)]` | `impl<F> Drop for Timer<F>`, which runs the `#[pinned_drop]` routine with the value pinned |
+//!
+//! The names in the bounds are hidden items of this crate, shown without a
+//! link. Under "Auto Trait Implementations" rustdoc lists an `UnsafeUnpin` for
+//! every type, bounded by the field types as `Send` is: that is the standard
+//! library's `core::marker::UnsafeUnpin`, a nightly-only auto trait that tells
+//! whether a type holds a `PhantomPinned` or `UnsafePinned` in place. It is
+//! not this crate's [`UnsafeUnpin`] and says nothing about whether the type
+//! is `Unpin`.
 //!
 //! # More on the attributes
 //!
