@@ -219,8 +219,8 @@ pub unsafe trait HasUnsafeUnpinArgument {}
 /// `#[kelvane(UnsafeUnpin)]` type `T`: `UnsafeUnpinImpl<'a, T>: Applies` holds exactly when
 /// `T: UnsafeUnpin` does.
 ///
-/// Compiler errors and the rendered impl name it, hence the name and its place outside
-/// `__private`. Like [`PinnedField`], the type belongs to this crate, so the user's crate can
+/// Compiler errors name it, hence its name and its place outside `__private`; the rendered
+/// `Unpin` impl of the type shows it too. Like [`PinnedField`], the type belongs to this crate, so the user's crate can
 /// never prove the bound false and accept a conflicting hand-written `Unpin` impl; the lifetime
 /// keeps the bound of a type without parameters from being judged where the impl is written.
 #[doc(hidden)]
@@ -366,8 +366,10 @@ pub mod __private {
 
     /// The drop routine of a `#[kelvane(PinnedDrop)]` type, written with `#[pinned_drop]`.
     ///
-    /// The generated `Drop` impl of such a type calls `PinnedDrop::drop`, so
-    /// an unmet bound on this trait means that the routine was never written.
+    /// The generated `Drop` impl of such a type without generic parameters
+    /// calls `PinnedDrop::drop`, so an unmet bound on this trait means that the
+    /// routine was never written; that of a generic type calls it through
+    /// `PinnedDropForAllParameters`.
     #[diagnostic::on_unimplemented(
         message = "`{Self}` has `#[kelvane(PinnedDrop)]` but no `#[pinned_drop]` impl",
         label = "this argument asks for a `#[pinned_drop] impl PinnedDrop for {Self}`",
