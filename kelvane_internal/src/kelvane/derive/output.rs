@@ -3,7 +3,7 @@
 use super::context::{Context, TypeKind};
 use super::drop::make_drop_impl;
 use super::unpin::make_unpin_impl;
-use crate::syntax::{Attribute, Delimiter, Group, MetaKind, TokenStream};
+use crate::syntax::{Attribute, Delimiter, Group, Literal, MetaKind, TokenStream};
 
 /// The generated items of one derive call, collected until assembly.
 #[derive(Default)]
@@ -108,6 +108,12 @@ pub(super) fn proj_attrs(cx: &Context<'_>) -> (TokenStream, TokenStream, TokenSt
             #hidden_own
         },
     )
+}
+
+/// `#[doc = text]`, for a generated impl that the rendered page of the user's type shows.
+pub(super) fn doc_attribute(text: &str) -> TokenStream {
+    let text = Literal::string(text);
+    quote!(#[doc = #text])
 }
 
 /// The lint attributes among `attrs`, for the generated items or variants that stand for the
