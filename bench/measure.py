@@ -73,7 +73,7 @@ def expansion(root, work, quick):
              for line in (line.lstrip(".") for line in out.splitlines())
              if line.startswith("bench ")]
     speed = next(line for line in lines if "ratio" in line)
-    figure("expansion.derive_vs_parse", float(speed["ratio"]), "<=5.00",
+    figure("expansion.derive_vs_parse", float(speed["ratio"]), "<=2.00",
            f"{speed['derive_us']} us vs {speed['parse_us']} us per item, {speed['items']} items")
     # Any derive with this output parses its input and makes every output
     # token, at the least by copying one: parse + floor is the least it takes.
@@ -118,7 +118,7 @@ def compile_time(root, work, quick):
     detail = lambda a, b: f"{median[a]:.2f}s vs {median[b]:.2f}s, {items} items, median of {rounds}"
     figure("compile.kelvane_vs_manual", median["kelvane"] / median["manual"], "<=1.50",
            detail("kelvane", "manual"))
-    figure("compile.kelvane_vs_expanded", median["kelvane"] / median["expanded"], "<=1.04",
+    figure("compile.kelvane_vs_expanded", median["kelvane"] / median["expanded"], "<=1.03",
            detail("kelvane", "expanded") + "; the macros' own share of the check")
     figure("compile.kelvane_vs_plain", median["kelvane"] / median["plain"], "-",
            detail("kelvane", "plain"))
@@ -132,6 +132,47 @@ def compile_time(root, work, quick):
                detail(version, "manual") + f"; the generated code without {what}")
     figure("compile.without_all_vs_manual", median["without_all"] / median["manual"], "-",
            detail("without_all", "manual") + "; the generated code without all of these")
+    if not quick:
+        counts = check_instructions(crates, env, ["kelvane", "expanded", "manual"])
+        for base in ("expanded", "manual"):
+            figure(f"compile.kelvane_vs_{base}.instructions", counts["kelvane"] / counts[base], "-",
+                   f"instructions {counts['kelvane']} vs {counts[base]}, rustc under callgrind")
+
+
+# Runs rustc under callgrind for the crates named in $KELVANE_CALLGRIND_CRATES, and
+# plainly for the others (cargo calls a RUSTC_WRAPPER with rustc's path first).
+CALLGRIND_WRAPPER = """#!/bin/sh
+rustc=$1; shift
+name= prev=
+for arg in "$@"; do [ "$prev" = --crate-name ] && name=$arg; prev=$arg; done
+case " $KELVANE_CALLGRIND_CRATES " in
+  *" $name "*) exec valgrind -q --tool=callgrind \\
+      --callgrind-out-file="$KELVANE_CALLGRIND_DIR/$name.out" "$rustc" "$@" ;;
+esac
+exec "$rustc" "$@"
+"""
+
+
+def check_instructions(crates, env, versions):
+    """The instructions that rustc takes to check `user_{version}`, side by side in one cargo run."""
+    wrapper = f"{crates}/callgrind-rustc"
+    with open(wrapper, "w") as f:
+        f.write(CALLGRIND_WRAPPER)
+    os.chmod(wrapper, 0o755)
+    names = [f"user_{version}" for version in versions]
+    for name in names:
+        os.utime(f"{crates}/{name}/src/lib.rs")
+    run(["cargo", "check", "-q", *(arg for name in names for arg in ("-p", name))], crates,
+        {**env, "RUSTC_WRAPPER": wrapper, "KELVANE_CALLGRIND_CRATES": " ".join(names),
+         "KELVANE_CALLGRIND_DIR": crates})
+    counts = {}
+    for version, name in zip(versions, names):
+        with open(f"{crates}/{name}.out") as f:
+            totals = re.search(r"^totals: (\d+)", f.read(), re.M)
+        if not totals:
+            raise SystemExit(f"callgrind collected nothing for {name}")
+        counts[version] = int(totals.group(1))
+    return counts
 
 
 # The generated items that hand-written projection does without, as the
@@ -176,6 +217,11 @@ def expanded_source(crates, env):
     expanded = re.sub(r"#\[pin(\(__private\([^()]*\)\))?\]", "", expanded)
     expanded = re.sub(r"^(#!\[feature\(prelude_import\)\]|#\[prelude_import\]|"
                       r"use std::prelude::.*;|extern crate std;)$", "", expanded, flags=re.M)
+    # Printed in a source file, the parentheses around a projected field type
+    # make the unused_parens lint build a suggestion from all the source before
+    # them, allowed or not: quadratic in the file's size, and nothing that macro
+    # output pays. Without a `+` inside, they are redundant.
+    expanded = re.sub(r"(&'pin (?:mut )?)\(([^()+]*)\)", r"\1\2", expanded)
     # Printed without their spans, the expanded items raise lints that the
     # macro output does not; their messages would only add time.
     return "#![allow(warnings)]\n" + expanded
@@ -204,14 +250,17 @@ def build_cost(root, work, quick):
     os.makedirs(f"{base}/deps_only/src")
     shutil.copytree(f"{root}/kelvane_internal", f"{base}/kelvane_internal",
                     ignore=shutil.ignore_patterns("target"))
-    # Both crates get the [dependencies] table alone: the dev-dependencies
-    # name the runtime crate, which is not built here.
+    # The copy goes without its dev-dependencies, which name the runtime crate
+    # (not built here); the other crate gets the [dependencies] table alone,
+    # which may be missing or empty: then it is an empty procedural macro crate.
     with open(f"{root}/kelvane_internal/Cargo.toml") as f:
         manifest = f.read()
-    dependencies = re.search(r"^\[dependencies\]\n(.*?)(?=^\[|\Z)", manifest, re.M | re.S).group(1)
-    package = re.search(r"^(.*?)(?=^\[dependencies\])", manifest, re.M | re.S).group(1)
+    table = lambda name: rf"^\[{name}\]\n(.*?)(?=^\[|\Z)"
+    found = re.search(table("dependencies"), manifest, re.M | re.S)
+    dependencies = found.group(1) if found else ""
     with open(f"{base}/kelvane_internal/Cargo.toml", "w") as f:
-        f.write(f"{package}[dependencies]\n{dependencies}")
+        f.write(re.sub(table(r"(target\.[^\]\n]*\.)?dev-dependencies"), "", manifest,
+                       flags=re.M | re.S))
     with open(f"{base}/deps_only/Cargo.toml", "w") as f:
         f.write('[package]\nname = "deps_only"\nversion = "0.0.0"\nedition = "2021"\n'
                 f"publish = false\n\n[lib]\nproc-macro = true\n\n[dependencies]\n{dependencies}")
@@ -229,13 +278,16 @@ def build_cost(root, work, quick):
                                  base))
             shutil.rmtree(target)
     best = {package: min(samples) for package, samples in times.items()}
+    names = re.findall(r"^([A-Za-z0-9_-]+)\s*=", dependencies, re.M)
     figure("build.kelvane_internal_vs_deps", best["kelvane_internal"] / best["deps_only"], "-",
-           f"{best['kelvane_internal']:.2f}s vs {best['deps_only']:.2f}s cold, best of {rounds}")
+           f"{best['kelvane_internal']:.2f}s vs {best['deps_only']:.2f}s cold, best of {rounds};"
+           f" dependencies: {', '.join(names) or 'none'}")
 
 
 def user_build_cost(root, work, quick):
     """A cold `cargo build -j2` of a user crate with a few #[kelvane] items over the same crate
-    without kelvane: one that derives serde, one that uses async-trait (syn 3 with `full`)."""
+    without kelvane: one that derives serde, one that uses async-trait (syn 3 with `full`), and
+    one with no other dependency, against its projections written by hand."""
     base = f"{work}/build_users"
     shutil.rmtree(base, ignore_errors=True)
     user_crates.write_build_users(base, root)
@@ -247,9 +299,16 @@ def user_build_cost(root, work, quick):
     duplicates = run(["cargo", "tree", "-d", "-p", "serde_kelvane", "--prefix", "none"], cwd=base)
     figure("build.serde_user_syn_versions", len(syns), "=1.00",
            f"{', '.join(syns)}; cargo tree -d lists {len(duplicates.splitlines())} lines")
+    # What a crate that depends on kelvane alone builds: kelvane and its macro crate at best.
+    tree = run(["cargo", "tree", "-e", "normal", "-p", "plain_kelvane", "--prefix", "none"],
+               cwd=base)
+    crates = sorted({line.split()[0] for line in tree.splitlines()[1:] if line.strip()})
+    figure("build.plain_user_dependencies", len(crates), "=2.00", ", ".join(crates))
     rounds = 1 if quick else 3
-    for kind, goal in (("serde", "<=1.30"), ("async_trait", "<=1.15")):
-        times = {f"{kind}_kelvane": [], f"{kind}_plain": []}
+    goals = {"serde": "<=1.10", "async_trait": "<=1.05", "plain": "<=5.00"}
+    for kind, goal in goals.items():
+        with_kelvane, without = user_crates.build_user_packages(kind)
+        times = {with_kelvane: [], without: []}
         for round_ in range(rounds):
             for package, samples in times.items():
                 target = f"{base}/target-{package}-{round_}"
@@ -257,9 +316,9 @@ def user_build_cost(root, work, quick):
                                       "--target-dir", target], base))
                 shutil.rmtree(target)
         median = {package: statistics.median(samples) for package, samples in times.items()}
-        with_kelvane, without = median[f"{kind}_kelvane"], median[f"{kind}_plain"]
-        figure(f"build.{kind}_user_vs_without", with_kelvane / without, goal,
-               f"{with_kelvane:.2f}s vs {without:.2f}s cold with -j2, median of {rounds}")
+        figure(f"build.{kind}_user_vs_without", median[with_kelvane] / median[without], goal,
+               f"{median[with_kelvane]:.2f}s vs {median[without]:.2f}s ({without}) cold with -j2,"
+               f" median of {rounds}")
 
 
 def main():

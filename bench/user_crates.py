@@ -456,29 +456,36 @@ impl Store for Memory {
 }
 """
 
-# The dependency and the items of each kind of build-cost crate.
+# Each kind of build-cost crate: the dependency it has beside kelvane, the items that
+# use it, the version it is measured against (see `crate_source`) and its number of
+# projected items. `plain` has no other dependency: against projection written by hand,
+# it shows what depending on kelvane costs a crate that builds no procedural macro.
 BUILD_USERS = {
-    "serde": ('serde = { version = "1", features = ["derive"] }', SERDE_ITEMS),
-    "async_trait": ('async-trait = "0.1"', ASYNC_TRAIT_ITEMS),
+    "serde": ('serde = { version = "1", features = ["derive"] }', SERDE_ITEMS, "plain", 8),
+    "async_trait": ('async-trait = "0.1"', ASYNC_TRAIT_ITEMS, "plain", 8),
+    "plain": ("", "", "manual", 10),
 }
 
 
-def write_build_users(out, kelvane_path, items=8):
-    """Writes `{kind}_kelvane` and `{kind}_plain` for every kind of BUILD_USERS: `items`
-    items with and without `#[kelvane]`, beside that kind's items, in one workspace."""
+def build_user_packages(kind):
+    """The packages of a kind of build-cost crate: with kelvane, and the one it is measured against."""
+    return f"{kind}_kelvane", f"{kind}_{BUILD_USERS[kind][2]}"
+
+
+def write_build_users(out, kelvane_path):
+    """Writes both packages of every kind of BUILD_USERS in one workspace."""
     members = []
-    for kind, (dependency, extra) in BUILD_USERS.items():
-        for version in ("kelvane", "plain"):
-            name = f"{kind}_{version}"
-            members.append(name)
-            os.makedirs(f"{out}/{name}/src", exist_ok=True)
-            deps = dependency + "\n"
+    for kind, (dependency, extra, baseline, items) in BUILD_USERS.items():
+        for package, version in zip(build_user_packages(kind), ("kelvane", baseline)):
+            members.append(package)
+            os.makedirs(f"{out}/{package}/src", exist_ok=True)
+            deps = dependency + "\n" if dependency else ""
             if version == "kelvane":
                 deps += f'kelvane = {{ path = "{kelvane_path}" }}\n'
-            with open(f"{out}/{name}/Cargo.toml", "w") as f:
-                f.write(f'[package]\nname = "{name}"\nversion = "0.0.0"\nedition = "2021"\n'
+            with open(f"{out}/{package}/Cargo.toml", "w") as f:
+                f.write(f'[package]\nname = "{package}"\nversion = "0.0.0"\nedition = "2021"\n'
                         f"publish = false\n\n[dependencies]\n{deps}")
-            with open(f"{out}/{name}/src/lib.rs", "w") as f:
+            with open(f"{out}/{package}/src/lib.rs", "w") as f:
                 f.write(crate_source(version, items) + extra)
     # Cargo compiles path dependencies incrementally, which slows a cold build; a user
     # gets kelvane from crates.io, compiled as every registry dependency is.

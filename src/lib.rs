@@ -24,7 +24,8 @@
 //! - **No plain `Drop`.** `Drop::drop` takes `&mut self` and could move a
 //!   pinned field, so an `impl Drop` for the type does not compile. A drop
 //!   routine is written with [`#[pinned_drop]`](pinned_drop) instead, which
-//!   receives `self: Pin<&mut Self>`.
+//!   receives `self: Pin<&mut Self>`; the type's `Drop` impl is then the
+//!   generated one, which pins the value and calls the routine.
 //! - **No packed layout.** The fields of a `#[repr(packed)]` type may be
 //!   unaligned, and the compiler copies them out to use them instead of
 //!   referencing them in place, so such types are rejected.
@@ -110,6 +111,27 @@
 //!
 //! The crate is `#![no_std]`, and the code it generates uses no allocation.
 //!
+//! # In the documentation of a projected type
+//!
+//! The page that rustdoc renders for a projected type shows the generated
+//! impls under "Trait Implementations", each with a line on what it does. For
+//! a `struct Timer<F>` with a pinned field of type `F`:
+//!
+//! | Declared | Shown |
+//! |---|---|
+//! | `#[kelvane]` | `impl<'pin, F> Unpin for Timer<F> where PinnedField<'pin, F, 0>: Unpin`, one bound per `#[pin]` field: `Unpin` exactly when every pinned field type is |
+//! | `#[kelvane(UnsafeUnpin)]` | `impl<'pin, F> Unpin for Timer<F> where UnsafeUnpinImpl<'pin, Self>: Applies`: `Unpin` exactly where the `unsafe impl UnsafeUnpin` for `Timer` applies |
+//! | `#[kelvane(!Unpin)]` | `impl<'pin, F> Unpin for Timer<F> where NeverUnpin<'pin>: Unpin`, which never applies |
+//! | `#[kelvane(PinnedDrop)]` | `impl<F> Drop for Timer<F>`, which runs the `#[pinned_drop]` routine with the value pinned |
+//!
+//! The names in the bounds are hidden items of this crate, shown without a
+//! link. Under "Auto Trait Implementations" rustdoc lists an `UnsafeUnpin` for
+//! every type, bounded by the field types as `Send` is: that is the standard
+//! library's `core::marker::UnsafeUnpin`, a nightly-only auto trait that tells
+//! whether a type holds a `PhantomPinned` or `UnsafePinned` in place. It is
+//! not this crate's [`UnsafeUnpin`] and says nothing about whether the type
+//! is `Unpin`.
+//!
 //! # More on the attributes
 //!
 //! - [Shapes](kelvane#shapes): tuple structs, items without a `#[pin]`
@@ -125,6 +147,7 @@
 #![warn(missing_docs)]
 
 use core::marker::{PhantomData, PhantomPinned};
+use core::pin::Pin;
 
 #[doc(inline)]
 pub use kelvane_internal::{kelvane, pinned_drop};
@@ -138,8 +161,9 @@ struct ReadmeDoctests;
 ///
 /// A type declared with `#[kelvane(UnsafeUnpin)]` is `Unpin` exactly where an
 /// `unsafe impl UnsafeUnpin` for it applies, instead of where its pinned
-/// fields are `Unpin`. Without that argument the generated code implements
-/// this trait itself, so that an impl written by hand does not compile.
+/// fields are `Unpin`. For any other type an impl would decide nothing, so it
+/// does not compile: the supertrait `HasUnsafeUnpinArgument` is implemented
+/// only by the code that `#[kelvane(UnsafeUnpin)]` generates.
 ///
 /// ```
 /// use std::marker::PhantomPinned;
@@ -174,7 +198,65 @@ struct ReadmeDoctests;
 ///
 /// Bounds on type parameters that no `#[pin]` field mentions may be left out,
 /// as in the example; that freedom is what the trait is for.
-pub unsafe trait UnsafeUnpin {}
+pub unsafe trait UnsafeUnpin: HasUnsafeUnpinArgument {}
+
+/// Implemented by the generated code of every `#[kelvane(UnsafeUnpin)]` type, and required of
+/// every `UnsafeUnpin` impl, which would decide nothing for any other type.
+///
+/// # Safety
+///
+/// Only the generated code of a `#[kelvane(UnsafeUnpin)]` type implements it; an impl written by
+/// hand would let an `UnsafeUnpin` impl compile that decides nothing.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has an `unsafe impl UnsafeUnpin` but is not declared `#[kelvane(UnsafeUnpin)]`",
+    label = "this impl decides when `{Self}` is `Unpin` only for a type declared `#[kelvane(UnsafeUnpin)]`",
+    note = "declare `{Self}` with `#[kelvane(UnsafeUnpin)]`, or remove this impl"
+)]
+pub unsafe trait HasUnsafeUnpinArgument {}
+
+/// Stands for the user's `unsafe impl UnsafeUnpin for T` in the bound of the `Unpin` impl of a
+/// `#[kelvane(UnsafeUnpin)]` type `T`: `UnsafeUnpinImpl<'a, T>: Applies` holds exactly when
+/// `T: UnsafeUnpin` does.
+///
+/// Compiler errors name it, hence its name and its place outside `__private`; the rendered
+/// `Unpin` impl of the type shows it too. Like [`PinnedField`], the type belongs to this crate, so the user's crate can
+/// never prove the bound false and accept a conflicting hand-written `Unpin` impl; the lifetime
+/// keeps the bound of a type without parameters from being judged where the impl is written.
+#[doc(hidden)]
+pub struct UnsafeUnpinImpl<'a, T: ?Sized>(PhantomData<&'a ()>, T);
+
+/// Implemented for `UnsafeUnpinImpl<'_, T>` exactly when `T: UnsafeUnpin`: the bound of the
+/// `Unpin` impl of a `#[kelvane(UnsafeUnpin)]` type.
+///
+/// It is not `Unpin` itself, so that the compiler's note on where the bound comes from, the
+/// type's `#[kelvane(UnsafeUnpin)]`, is not folded into the `Unpin` requirement it stands for.
+#[doc(hidden)]
+pub trait Applies {}
+
+impl<'a, T: ?Sized> Applies for UnsafeUnpinImpl<'a, T> where Self: AppliesTo<T> {}
+
+/// Implemented for `UnsafeUnpinImpl<'_, T>` exactly when `T: UnsafeUnpin`.
+///
+/// It exists for its message: with its impl hidden from errors, an unmet `Unpin` of a
+/// `#[kelvane(UnsafeUnpin)]` type is reported here, where the message can name `T`, rather than
+/// as the plain `Unpin` failure of `T` or as an unmet bound of the user's impl.
+///
+/// # Safety
+///
+/// An impl makes `T` `Unpin` like an impl of `UnsafeUnpin` for `T`: the orphan rules would let a
+/// user write one for `UnsafeUnpinImpl<'_, TheirType>`, so only the one impl below may exist.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{T}` is not `Unpin`: its `unsafe impl UnsafeUnpin` is missing or does not apply",
+    label = "`{T}` is `Unpin` only where an `unsafe impl UnsafeUnpin for {T}` applies",
+    note = "`#[kelvane(UnsafeUnpin)]` makes `{T}` `Unpin` exactly where its `unsafe impl kelvane::UnsafeUnpin` holds: write one, or check that its bounds are met here"
+)]
+pub unsafe trait AppliesTo<T: ?Sized> {}
+
+// SAFETY: this is the one impl, and it holds exactly when `T: UnsafeUnpin`.
+#[diagnostic::do_not_recommend]
+unsafe impl<'a, T: ?Sized + UnsafeUnpin> AppliesTo<T> for UnsafeUnpinImpl<'a, T> {}
 
 /// The bound that the generated `Unpin` impl of a type puts on each of its pinned field types:
 /// `PinnedField<'a, T, N>` is `Unpin` exactly when `T` is.
@@ -228,19 +310,42 @@ impl<T: ?Sized + Drop> UsePinnedDropInsteadOfDrop for T {
 )]
 pub unsafe trait HasPinnedDropArgument {}
 
-/// Implemented by the generated code for every `#[kelvane(UnsafeUnpin)]` type, the only types
-/// for which an `unsafe impl UnsafeUnpin` has an effect.
+/// The drop routine of a generic `#[kelvane(PinnedDrop)]` type, through which its `Drop` impl
+/// calls `PinnedDrop::drop`.
+///
+/// A `Drop` impl covers every instantiation of its type, so a `#[pinned_drop]` impl for only
+/// some of them leaves this bound unmet. The trait exists for the message that says so; the
+/// message names it, hence the name and its place outside `__private`.
 ///
 /// # Safety
 ///
-/// Only the generated code of a `#[kelvane(UnsafeUnpin)]` type implements it.
+/// Only the impl below exists: another impl would give a type a drop routine that its
+/// `#[pinned_drop]` impl does not define.
 #[doc(hidden)]
 #[diagnostic::on_unimplemented(
-    message = "`{Self}` has an `unsafe impl UnsafeUnpin` but is not declared `#[kelvane(UnsafeUnpin)]`",
-    label = "this impl decides when `{Self}` is `Unpin` only for a type declared `#[kelvane(UnsafeUnpin)]`",
-    note = "declare `{Self}` with `#[kelvane(UnsafeUnpin)]`, or remove this impl"
+    message = "`{Self}` has `#[kelvane(PinnedDrop)]` but no `#[pinned_drop]` impl for all its parameters",
+    label = "this argument asks for a `#[pinned_drop] impl PinnedDrop for {Self}`",
+    note = "a `#[pinned_drop]` impl must be as generic as the type, as a `Drop` impl must: the type's own parameters, and no bounds the type does not declare",
+    note = "write `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}` with the type's parameters, or remove the argument"
 )]
-pub unsafe trait HasUnsafeUnpinArgument {}
+pub unsafe trait PinnedDropForAllParameters {
+    /// Runs the `#[pinned_drop]` routine, with the value still pinned.
+    ///
+    /// # Safety
+    ///
+    /// Called only by the generated `Drop` implementation, once per value.
+    unsafe fn drop_pinned(self: Pin<&mut Self>);
+}
+
+// SAFETY: the routine is the type's `#[pinned_drop]` impl, and the caller's contract is its own.
+#[diagnostic::do_not_recommend]
+unsafe impl<T: ?Sized + __private::PinnedDrop> PinnedDropForAllParameters for T {
+    #[inline]
+    unsafe fn drop_pinned(self: Pin<&mut Self>) {
+        // SAFETY: `drop_pinned` has the contract of `PinnedDrop::drop`, which its caller keeps.
+        unsafe { __private::PinnedDrop::drop(self) }
+    }
+}
 
 /// Named by the generated code at the type of a `PhantomPinned` field without `#[pin]`, which
 /// does not keep its type from being `Unpin`: the deprecation is the warning.
@@ -262,14 +367,17 @@ pub mod __private {
 
     pub use kelvane_internal::{__KelvaneInternalDerive, pin};
 
-    pub use super::{HasPinnedDropArgument, NeverUnpin, PinnedField, UsePinnedDropInsteadOfDrop};
-
-    use super::UnsafeUnpin;
+    pub use super::{
+        Applies, HasPinnedDropArgument, HasUnsafeUnpinArgument, NeverUnpin,
+        PinnedDropForAllParameters, PinnedField, UnsafeUnpinImpl, UsePinnedDropInsteadOfDrop,
+    };
 
     /// The drop routine of a `#[kelvane(PinnedDrop)]` type, written with `#[pinned_drop]`.
     ///
-    /// The generated `Drop` impl of such a type calls `PinnedDrop::drop`, so
-    /// an unmet bound on this trait means that the routine was never written.
+    /// The generated `Drop` impl of such a type without generic parameters
+    /// calls `PinnedDrop::drop`, so an unmet bound on this trait means that the
+    /// routine was never written; that of a generic type calls it through
+    /// `PinnedDropForAllParameters`.
     #[diagnostic::on_unimplemented(
         message = "`{Self}` has `#[kelvane(PinnedDrop)]` but no `#[pinned_drop]` impl",
         label = "this argument asks for a `#[pinned_drop] impl PinnedDrop for {Self}`",
@@ -297,40 +405,6 @@ pub mod __private {
         note = "a `cfg` inside `cfg_attr`, `#[test]` or an attribute macro can remove `fn drop`; the routine must exist wherever its type does"
     )]
     pub unsafe trait DropRoutineExists {}
-
-    /// The type in the where clause of the `Unpin` impl of a `#[kelvane(UnsafeUnpin)]` type:
-    /// `Wrapper<'a, T>` is `UnsafeUnpin` exactly when `T` is; like `PinnedField`, the user's
-    /// crate cannot prove that bound false.
-    pub struct Wrapper<'a, T: ?Sized>(PhantomData<&'a ()>, T);
-
-    // SAFETY: a `Wrapper<T>` is only ever named in where clauses and is never
-    // constructed; the bound holds exactly when `T: UnsafeUnpin` does, so it
-    // claims exactly what `T` claims.
-    unsafe impl<'a, T: ?Sized> UnsafeUnpin for Wrapper<'a, T> where Self: UnsafeUnpinApplies<T> {}
-
-    /// Implemented for `Wrapper<T>` exactly when `T: UnsafeUnpin`.
-    ///
-    /// It exists for its diagnostic: hiding its impl from error messages
-    /// makes the compiler report an unmet `Unpin` of a
-    /// `#[kelvane(UnsafeUnpin)]` type here, naming `T`, rather than as the
-    /// plain `Unpin` failure of `T` or of one of the user's bounds.
-    ///
-    /// # Safety
-    ///
-    /// An impl makes `T` `Unpin` under `#[kelvane(UnsafeUnpin)]`, like an
-    /// impl of `UnsafeUnpin` for `T`: the orphan rules would let a user
-    /// write one for `Wrapper<TheirType>`, so only the one impl below may
-    /// exist.
-    #[diagnostic::on_unimplemented(
-        message = "`{T}` is not `Unpin`: its `unsafe impl UnsafeUnpin` is missing or does not apply",
-        label = "`{T}` is `Unpin` only where an `unsafe impl UnsafeUnpin for {T}` applies",
-        note = "`#[kelvane(UnsafeUnpin)]` makes `{T}` `Unpin` exactly where its `unsafe impl kelvane::UnsafeUnpin` holds: write one, or check that its bounds are met here"
-    )]
-    pub unsafe trait UnsafeUnpinApplies<T: ?Sized> {}
-
-    // SAFETY: this is the one impl, and it holds exactly when `T: UnsafeUnpin`.
-    #[diagnostic::do_not_recommend]
-    unsafe impl<T: ?Sized + UnsafeUnpin> UnsafeUnpinApplies<T> for Wrapper<'_, T> {}
 
     /// Drops its target in place when it is dropped.
     pub struct UnsafeDropInPlaceGuard<T: ?Sized>(*mut T);

@@ -80,6 +80,46 @@ pub mod names {
     }
 }
 
+/// Allowances written on single fields, for lints that look at a field's type: `rustc`'s
+/// `unused_qualifications`, denied for the module, and clippy's `vec_box`, which the workspace's
+/// clippy run denies. A field's stricter levels stay on the field itself.
+pub mod fields {
+    #![deny(unused_qualifications)]
+
+    use core::marker::PhantomData;
+
+    use kelvane::kelvane;
+
+    /// Each field allows what its type fires.
+    #[kelvane(project_replace)]
+    #[derive(Debug)]
+    pub struct Qualified {
+        /// The pinned field.
+        #[allow(unused_qualifications)]
+        #[pin]
+        pub pinned: core::marker::PhantomData<u8>,
+        /// The unpinned field.
+        #[allow(clippy::vec_box)]
+        pub boxed: Vec<Box<u8>>,
+        /// A field that denies lints which the projection types allow for their own fields.
+        #[deny(dead_code, clippy::missing_docs_in_private_items, clippy::mut_mut)]
+        pub plain: PhantomData<u8>,
+    }
+
+    /// The same on the fields of a variant.
+    #[kelvane(project = ChoiceProjection, project_ref = ChoiceReference, project_replace = ChoiceOwned)]
+    #[derive(Debug)]
+    pub enum Choice {
+        /// A variant with allowances on its fields.
+        Qualified(
+            #[allow(unused_qualifications)]
+            #[pin]
+            core::marker::PhantomData<u8>,
+            #[allow(clippy::vec_box)] Vec<Box<u8>>,
+        ),
+    }
+}
+
 /// Items that deny or forbid the lints that the generated code allows for itself, and are not
 /// projected: every generated method and projection type is dead code.
 mod strict {
@@ -155,6 +195,28 @@ fn items_with_lint_levels_project() {
         node.as_mut().project(),
         names::NodeProjection::p(_)
     ));
+
+    let mut qualified = pin!(fields::Qualified {
+        pinned: PhantomData,
+        boxed: vec![Box::new(15)],
+        plain: PhantomData,
+    });
+    assert_eq!(*qualified.as_mut().project().boxed[0], 15);
+    let old = qualified.as_mut().project_replace(fields::Qualified {
+        pinned: PhantomData,
+        boxed: Vec::new(),
+        plain: PhantomData,
+    });
+    assert_eq!(*old.boxed[0], 15);
+    let mut choice = pin!(fields::Choice::Qualified(PhantomData, vec![Box::new(16)]));
+    let fields::ChoiceReference::Qualified(_, boxed) = choice.as_ref().project_ref();
+    assert_eq!(*boxed[0], 16);
+    let fields::ChoiceProjection::Qualified(_, boxed) = choice.as_mut().project();
+    boxed.clear();
+    let fields::ChoiceOwned::Qualified(_, boxed) = choice
+        .as_mut()
+        .project_replace(fields::Choice::Qualified(PhantomData, Vec::new()));
+    assert!(boxed.is_empty());
 
     let mut counter = 12;
     let forbidden = strict::Forbidden {

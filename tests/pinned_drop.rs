@@ -365,6 +365,38 @@ fn raw_names_and_attributes_that_keep_the_routine() {
     assert_eq!(take_log(), ["spelled 1"]);
 }
 
+#[kelvane(PinnedDrop)]
+struct Strict {
+    value: u8,
+}
+
+/// Forbids `deprecated` around a routine that is not deprecated: its call allows nothing that
+/// the `forbid` would refuse to lift. The routine's expectation is met once, by its body.
+mod strict {
+    #![forbid(deprecated)]
+
+    use std::pin::Pin;
+
+    use kelvane::pinned_drop;
+
+    use super::{log, Strict};
+
+    #[pinned_drop]
+    impl PinnedDrop for Strict {
+        #[expect(unused_variables, reason = "a binding that the routine leaves unused")]
+        fn drop(self: Pin<&mut Self>) {
+            let unused = ();
+            log(&format!("strict {}", self.value));
+        }
+    }
+}
+
+#[test]
+fn routine_in_a_module_that_forbids_deprecated() {
+    drop(Strict { value: 2 });
+    assert_eq!(take_log(), ["strict 2"]);
+}
+
 /// Names a type through a projection with a lifetime, as generic code does.
 trait Family<'a> {
     type Member;

@@ -275,16 +275,12 @@ fn drop_method(
 
     let drop_inner = inner_fn(method, self_ty, generics);
     let unsafe_token = Ident::new("unsafe", Span::call_site().located_at(sig.fn_token.span()));
-    let outer_attrs: Vec<&Attribute> = method
+    let outer_attrs = outer_fn_attrs(&method.attrs, false);
+    let inner_attrs = outer_fn_attrs(&method.attrs, true);
+    let deprecated = method
         .attrs
         .iter()
-        .filter(|attr| !attr.is_inner() && is_inert(attr))
-        .collect();
-    let inner_attrs: Vec<&Attribute> = method
-        .attrs
-        .iter()
-        .filter(|attr| attr.is_inner() && is_inert(attr))
-        .collect();
+        .any(|attr| attr.is("deprecated") || attr.is("cfg_attr"));
     let vis = method.vis_and_defaultness();
     let signature = sig.with(
         Some(&unsafe_token),
@@ -293,7 +289,7 @@ fn drop_method(
         inputs,
         sig.output.clone(),
     );
-    let outer_body = outer_body(&drop_inner, &sig.ident, self_token, krate);
+    let outer_body = outer_body(&drop_inner, &sig.ident, self_token, krate, deprecated);
     let mut body = Group::new(Delimiter::Brace, quote!(#inner_attrs #outer_body));
     body.set_span(method.brace_span());
     quote!(#outer_attrs #vis #signature #body)
@@ -306,11 +302,16 @@ fn drop_method(
 /// An attribute can remove the routine: a `cfg` that `cfg_attr` hides, `#[test]` outside of
 /// tests, an attribute macro. The call then finds the stand-in, and never an item of the user's
 /// that is named `__drop_inner` too; function names are not hygienic.
+///
+/// `deprecated` tells whether the routine may be `#[deprecated]`, directly or through
+/// `cfg_attr`: only then does the call allow the lint, which a `forbid` around the impl would
+/// refuse to lift.
 fn outer_body(
     drop_inner: &TokenStream,
     name: &Ident,
     self_token: &Ident,
     krate: &CratePath,
+    deprecated: bool,
 ) -> TokenStream {
     let span = name.span();
     // Called through a safe function pointer, to which a function that needs
@@ -318,8 +319,9 @@ fn outer_body(
     // run such a routine without a check that the features are there. The
     // routine's own `#[deprecated]` is meant for its callers, and this is none.
     let routine = Ident::new("__routine", Span::mixed_site().located_at(span));
+    let allow = deprecated.then(|| quote_spanned!(span=> #[allow(deprecated)]));
     let call = quote_spanned! {span=>
-        #[allow(deprecated)]
+        #allow
         let #routine: fn(_) = __drop_inner;
         #routine(#self_token);
     };
@@ -330,6 +332,26 @@ fn outer_body(
             #call
         }
     }
+}
+
+/// The attributes of the routine that the outer `unsafe fn drop` takes too, the inner (`#![...]`)
+/// or the outer ones.
+///
+/// The lints that the routine expects fire in the inner function, whose own copy of the
+/// expectation they fulfil; on the outer one it stays an allowance.
+fn outer_fn_attrs(attrs: &[Attribute], inner: bool) -> TokenStream {
+    let mut tokens = TokenStream::new();
+    for attr in attrs {
+        if attr.is_inner() != inner || !is_inert(attr) {
+            continue;
+        }
+        if attr.is("expect") {
+            tokens.extend(attr.renamed("allow"));
+        } else {
+            attr.to_tokens(&mut tokens);
+        }
+    }
+    tokens
 }
 
 /// Whether `attr` may stay on the outer `unsafe fn drop` as well: documentation, lint levels and
@@ -551,12 +573,13 @@ mod tests {
     }
 
     /// The body of the rewritten `drop` around the inner function `inner`, which takes
-    /// `#[allow(...)] {inner}` after the lints it allows, with the runtime crate at `krate`.
+    /// `#[allow(...)] {inner}` after the lints it allows, with the runtime crate at `krate`; a
+    /// routine without `#[deprecated]` or `cfg_attr`.
     fn outer_body(krate: &str, inner: &str) -> String {
         format!(
             "fn __drop_inner(_: impl {krate}::__private::DropRoutineExists) {{}} {{ \
              #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
-             {inner} #[allow(deprecated)] let __routine: fn(_) = __drop_inner; __routine(self); }}"
+             {inner} let __routine: fn(_) = __drop_inner; __routine(self); }}"
         )
     }
 
@@ -623,6 +646,33 @@ mod tests {
                          let __Self::<'__elided0, '__elided1, 'a, 'b> { x } = &*__self; \
                          <__Self<'__elided0, '__elided1, 'a, 'b>>::f(x); }",
                     ),
+                ),
+            ),
+            // An expectation is met in the inner function; the outer one allows the lint.
+            (
+                "impl PinnedDrop for Foo { #[r#expect(unused)] fn drop(self: Pin<&mut Self>) {} }",
+                format!(
+                    "#[doc(hidden)] impl ::kelvane::__private::PinnedDrop for Foo {{ \
+                     #[allow(unused)] unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
+                    outer_body(
+                        "::kelvane",
+                        "#[r#expect(unused)] \
+                         fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} }",
+                    ),
+                ),
+            ),
+            // Only a routine that may be deprecated has its call allow the lint.
+            (
+                "impl PinnedDrop for Foo { #[cfg_attr(all(), deprecated)] fn drop(self: Pin<&mut Self>) {} }",
+                format!(
+                    "#[doc(hidden)] impl ::kelvane::__private::PinnedDrop for Foo {{ \
+                     unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
+                    outer_body(
+                        "::kelvane",
+                        "#[cfg_attr(all(), deprecated)] \
+                         fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} }",
+                    )
+                    .replace("let __routine", "#[allow(deprecated)] let __routine"),
                 ),
             ),
         ];

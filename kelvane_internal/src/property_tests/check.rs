@@ -298,7 +298,7 @@ fn is_marker(item: &Item) -> bool {
     item.unsafety.is_some()
         && item.items.is_empty()
         && (path.ends_with(":: __private :: HasPinnedDropArgument")
-            || path.ends_with(":: HasUnsafeUnpinArgument"))
+            || path.ends_with(":: __private :: HasUnsafeUnpinArgument"))
 }
 
 /// The empty `PinnedDrop` impl that follows a `#[pinned_drop]` error.

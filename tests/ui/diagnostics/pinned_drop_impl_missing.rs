@@ -1,5 +1,6 @@
 // `PinnedDrop` without a `#[pinned_drop]` impl names the impl to write, for
-// generic and plain items; an impl written for another item is listed as a hint.
+// generic and plain items; for the plain one an impl written for another item is listed as a
+// hint.
 use std::pin::Pin;
 
 use kelvane::{kelvane, pinned_drop};

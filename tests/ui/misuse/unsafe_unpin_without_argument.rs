@@ -1,3 +1,5 @@
+// An `unsafe impl UnsafeUnpin` decides nothing for a type declared without the argument, in
+// either of the other modes or outside the attribute, and says which argument is missing.
 use kelvane::{kelvane, UnsafeUnpin};
 
 #[kelvane]
@@ -15,5 +17,9 @@ struct Never {
 }
 
 unsafe impl UnsafeUnpin for Never {}
+
+struct Plain;
+
+unsafe impl UnsafeUnpin for Plain {}
 
 fn main() {}

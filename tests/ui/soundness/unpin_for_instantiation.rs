@@ -1,8 +1,9 @@
 // A hand-written `Unpin` for one instantiation conflicts with the generated impl, also where the
-// crate could prove that instantiation's pinned field `!Unpin`.
+// crate could prove that instantiation's pinned field `!Unpin`, or that no `unsafe impl
+// UnsafeUnpin` applies to it.
 use std::marker::PhantomPinned;
 
-use kelvane::kelvane;
+use kelvane::{kelvane, UnsafeUnpin};
 
 trait Node {}
 
@@ -47,5 +48,24 @@ struct Zip<'a, 'b, T> {
 }
 
 impl Unpin for Zip<'static, 'static, Local> {}
+
+#[kelvane(UnsafeUnpin)]
+struct Claimed<T> {
+    #[pin]
+    inner: T,
+}
+
+// SAFETY: `Claimed` is `Unpin` only where its pinned field is.
+unsafe impl<T: Unpin> UnsafeUnpin for Claimed<T> {}
+
+impl Unpin for Claimed<PhantomPinned> {}
+
+#[kelvane(UnsafeUnpin)]
+struct Unclaimed {
+    #[pin]
+    inner: PhantomPinned,
+}
+
+impl Unpin for Unclaimed {}
 
 fn main() {}

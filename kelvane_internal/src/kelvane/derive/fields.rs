@@ -3,7 +3,7 @@
 use super::super::args::UnpinMode;
 use super::super::marker::PinMarker;
 use super::context::Context;
-use super::output::lint_levels;
+use super::output::{lint_allowances, lint_levels};
 use crate::syntax::{
     flatten_none, ident_eq, is_name, read_mod_path, Attribute, Cursor, Delimiter, Error, Field,
     Fields, Group, Ident, MetaKind, Result, Span, TokenStream, TokenTree, Variant,
@@ -68,10 +68,12 @@ pub(super) fn visit_fields<'a>(
         let paren_ty = Group::new(Delimiter::Parenthesis, proj_ty.clone());
 
         reject_crate_on_pin(&marker, attrs)?;
+        // The field's allowances reach the fields that repeat its name and type.
+        let lints = lint_allowances(attrs);
         if marker.position(attrs)?.is_some() {
-            mut_fields.extend(quote!(#vis #ident #colon #pin<&#lifetime mut #paren_ty>,));
-            ref_fields.extend(quote!(#vis #ident #colon #pin<&#lifetime #paren_ty>,));
-            own_fields.extend(quote!(#vis #ident #colon #phantom_data<#proj_ty>,));
+            mut_fields.extend(quote!(#lints #vis #ident #colon #pin<&#lifetime mut #paren_ty>,));
+            ref_fields.extend(quote!(#lints #vis #ident #colon #pin<&#lifetime #paren_ty>,));
+            own_fields.extend(quote!(#lints #vis #ident #colon #phantom_data<#proj_ty>,));
             pins.extend(quote!(let #binding = #pin::new_unchecked(#binding);));
             own_body_fields.extend(quote!(#ident #colon #phantom_data,));
             cx.pinned_field_types.push(ty);
@@ -84,9 +86,9 @@ pub(super) fn visit_fields<'a>(
                 cx.warnings
                     .extend(quote!(#variant_lints #field_lints #warning));
             }
-            mut_fields.extend(quote!(#vis #ident #colon &#lifetime mut #paren_ty,));
-            ref_fields.extend(quote!(#vis #ident #colon &#lifetime #paren_ty,));
-            own_fields.extend(quote!(#vis #ident #colon #proj_ty,));
+            mut_fields.extend(quote!(#lints #vis #ident #colon &#lifetime mut #paren_ty,));
+            ref_fields.extend(quote!(#lints #vis #ident #colon &#lifetime #paren_ty,));
+            own_fields.extend(quote!(#lints #vis #ident #colon #proj_ty,));
             own_body_fields.extend(quote!(#ident #colon #ptr_read(#binding),));
         }
     }

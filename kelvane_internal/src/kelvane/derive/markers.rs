@@ -38,7 +38,7 @@ fn marker_impl(
     let krate = krate.at(span);
     let path = match marker {
         Marker::PinnedDrop => quote_spanned!(span=> #krate::__private::HasPinnedDropArgument),
-        Marker::UnsafeUnpin => quote_spanned!(span=> #krate::HasUnsafeUnpinArgument),
+        Marker::UnsafeUnpin => quote_spanned!(span=> #krate::__private::HasUnsafeUnpinArgument),
     };
     let (impl_generics, ty_generics) = (generics.impl_generics(), generics.ty_generics());
     let where_clause = generics.where_tokens();

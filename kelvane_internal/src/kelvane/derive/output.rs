@@ -3,7 +3,7 @@
 use super::context::{Context, TypeKind};
 use super::drop::make_drop_impl;
 use super::unpin::make_unpin_impl;
-use crate::syntax::{Attribute, Delimiter, Group, MetaKind, TokenStream};
+use crate::syntax::{Attribute, Delimiter, Group, Literal, MetaKind, TokenStream};
 
 /// The generated items of one derive call, collected until assembly.
 #[derive(Default)]
@@ -120,6 +120,12 @@ pub(super) fn proj_attrs(cx: &Context<'_>) -> (TokenStream, TokenStream, TokenSt
     )
 }
 
+/// `#[doc = text]`, for a generated impl that the rendered page of the user's type shows.
+pub(super) fn doc_attribute(text: &str) -> TokenStream {
+    let text = Literal::string(text);
+    quote!(#[doc = #text])
+}
+
 /// The lint attributes among `attrs`, for the generated items or variants that stand for the
 /// ones they are on.
 ///
@@ -129,20 +135,36 @@ pub(super) fn proj_attrs(cx: &Context<'_>) -> (TokenStream, TokenStream, TokenSt
 /// unfulfilled, and `forbid` becomes `deny`, which the allowances of the
 /// generated code after it may lift.
 pub(super) fn lint_levels(attrs: &[Attribute]) -> TokenStream {
-    let mut levels = TokenStream::new();
+    levels_among(attrs, &LINT_LEVELS)
+}
+
+/// The lint allowances among the attributes `attrs` of a field, for the fields of the projection
+/// types that repeat its name and type: `allow`, and `expect` as `allow`.
+///
+/// A field's `warn`, `deny` or `forbid` is not repeated: on a field of a projection type it
+/// would override the allowances of the type, such as `dead_code` for a field never read.
+pub(super) fn lint_allowances(attrs: &[Attribute]) -> TokenStream {
+    levels_among(attrs, &LINT_LEVELS[..2])
+}
+
+/// The attributes among `attrs` whose name is the first of a pair in `levels`, each renamed to
+/// the second.
+fn levels_among(attrs: &[Attribute], levels: &[(&str, &str)]) -> TokenStream {
+    let mut tokens = TokenStream::new();
     for attr in attrs {
         if !matches!(attr.meta.kind, MetaKind::List(_)) {
             continue;
         }
-        let Some((_, level)) = LINT_LEVELS.iter().find(|(name, _)| attr.is(name)) else {
+        let Some((_, level)) = levels.iter().find(|(name, _)| attr.is(name)) else {
             continue;
         };
-        levels.extend([attr.renamed(level)]);
+        tokens.extend([attr.renamed(level)]);
     }
-    levels
+    tokens
 }
 
-/// Each lint level attribute and the level that the generated code takes from it.
+/// Each lint level attribute and the level that the generated code takes from it, the
+/// allowances first.
 const LINT_LEVELS: [(&str, &str); 5] = [
     ("allow", "allow"),
     ("expect", "allow"),
@@ -153,7 +175,7 @@ const LINT_LEVELS: [(&str, &str); 5] = [
 
 #[cfg(test)]
 mod tests {
-    use super::lint_levels;
+    use super::{lint_allowances, lint_levels};
     use crate::syntax::{Attribute, Cursor, Span, TokenStream, TokenTree};
 
     #[test]
@@ -184,5 +206,15 @@ mod tests {
                 "for `{source}`"
             );
         }
+    }
+
+    #[test]
+    fn lint_allowances_of_the_projected_fields() {
+        // A field's stricter levels would override the projection types' allowances.
+        let source = "#[warn(a)] #[allow(b)] #[deny(c)] #[r#expect(d)] #[forbid(e)] #[pin]";
+        let tokens: Vec<TokenTree> = source.parse::<TokenStream>().unwrap().into_iter().collect();
+        let attrs = Attribute::read_outer(&mut Cursor::new(&tokens, Span::call_site()));
+        let expected: TokenStream = "#[allow(b)] #[allow(d)]".parse().unwrap();
+        assert_eq!(lint_allowances(&attrs).to_string(), expected.to_string());
     }
 }
