@@ -116,10 +116,10 @@ fn map_member_attrs(
         panic!("internal error: the body of an item is not a group");
     };
     let mut tokens: TokenStream = item[..index].iter().cloned().collect();
-    match map_group(group, variants, map) {
-        Some(group) => group.to_tokens(&mut tokens),
-        None => group.to_tokens(&mut tokens),
-    }
+    map_group(group, variants, map)
+        .as_ref()
+        .unwrap_or(group)
+        .to_tokens(&mut tokens);
     item[index + 1..].to_tokens(&mut tokens);
     tokens
 }
