@@ -226,6 +226,47 @@ fn raw_pin_attributes_pin_their_fields() {
     }
 }
 
+/// Declares `$name<A, B, C, D, E>` whose fields are each marked through another kind of macro
+/// fragment, or a nested `cfg_attr`: every one of them must pin its field.
+macro_rules! pinned_through_fragments {
+    ($name:ident, $meta:meta, $path:path, $ident:ident, $($tt:tt)*) => {
+        #[kelvane]
+        struct $name<A, B, C, D, E> {
+            #[$meta]
+            meta: A,
+            #[$path]
+            path: B,
+            #[$ident]
+            ident: C,
+            #[$($tt)*]
+            tokens: D,
+            #[cfg_attr(all(), cfg_attr(all(), $ident))]
+            nested_cfg_attr: E,
+        }
+    };
+}
+
+pinned_through_fragments!(Fragments, pin, pin, pin, pin);
+pinned_through_fragments!(RawFragments, r#pin, r#pin, r#pin, r#pin);
+
+#[test]
+fn pin_attributes_from_macro_fragments_pin_their_fields() {
+    check_unpin! {
+        Fragments<u8, u8, u8, u8, u8> => true,
+        Fragments<PhantomPinned, u8, u8, u8, u8> => false,
+        Fragments<u8, PhantomPinned, u8, u8, u8> => false,
+        Fragments<u8, u8, PhantomPinned, u8, u8> => false,
+        Fragments<u8, u8, u8, PhantomPinned, u8> => false,
+        Fragments<u8, u8, u8, u8, PhantomPinned> => false,
+        RawFragments<u8, u8, u8, u8, u8> => true,
+        RawFragments<PhantomPinned, u8, u8, u8, u8> => false,
+        RawFragments<u8, PhantomPinned, u8, u8, u8> => false,
+        RawFragments<u8, u8, PhantomPinned, u8, u8> => false,
+        RawFragments<u8, u8, u8, PhantomPinned, u8> => false,
+        RawFragments<u8, u8, u8, u8, PhantomPinned> => false,
+    }
+}
+
 /// Stricter than the automatic rule: also asks the unpinned `U` to be `Unpin`.
 #[kelvane(UnsafeUnpin)]
 struct Custom<T, U> {
