@@ -179,9 +179,9 @@ def check_instructions(crates, env, versions):
 # pretty-printed expansion shows them: (what they are, their patterns).
 # Checking the expansion without one of them tells what it costs.
 GENERATED_PARTS = {
-    "unpin_items": ("the Unpin and UnsafeUnpin impls", [
-        r"(#\[doc\(hidden\)\]\s*unsafe )?"
-        r"impl[^{;]*(::kelvane::__private::Unpin|::kelvane::UnsafeUnpin) for [^{]*\{\s*\}",
+    "unpin_items": ("the Unpin impls", [
+        r"(#\[doc =\s*\"[^\"]*\"\]\s*)?"
+        r"impl[^{;]*::kelvane::__private::Unpin\s+for\s[^{]*\{\s*\}",
     ]),
     "drop_items": ("the guard against a Drop impl", [
         r"#\[doc\(hidden\)\]\s*impl[^{]*::kelvane::__private::UsePinnedDropInsteadOfDrop "
@@ -214,7 +214,8 @@ def expanded_source(crates, env):
     expanded = run(["cargo", "rustc", "-q", "-p", "user_kelvane", "--profile", "check", "--",
                     "-Zunpretty=expanded"], cwd=crates, env={**env, "RUSTC_BOOTSTRAP": "1"})
     # The helper attributes stay in the expansion; the prelude lines need a nightly compiler.
-    expanded = re.sub(r"#\[pin(\(__private\([^()]*\)\))?\]", "", expanded)
+    # (Not the ones that the generated impls' documentation quotes in backticks.)
+    expanded = re.sub(r"(?<!`)#\[pin(\(__private\([^()]*\)\))?\]", "", expanded)
     expanded = re.sub(r"^(#!\[feature\(prelude_import\)\]|#\[prelude_import\]|"
                       r"use std::prelude::.*;|extern crate std;)$", "", expanded, flags=re.M)
     # Printed in a source file, the parentheses around a projected field type
