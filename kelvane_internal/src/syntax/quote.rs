@@ -5,7 +5,8 @@
 //! keeps the spans of its own tokens, the user's among them.
 
 use super::tokens::{
-    Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+    append, push, push_text, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream,
+    TokenTree,
 };
 
 /// What can be written into output tokens.
@@ -23,7 +24,7 @@ pub(crate) trait ToTokens {
 
 impl ToTokens for TokenStream {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        tokens.extend([self.clone()]);
+        append(tokens, self);
     }
 
     fn to_token_stream(&self) -> TokenStream {
@@ -33,7 +34,7 @@ impl ToTokens for TokenStream {
 
 impl ToTokens for TokenTree {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        tokens.extend([self.clone()]);
+        push(tokens, self.clone());
     }
 }
 
@@ -47,7 +48,7 @@ macro_rules! tree_to_tokens {
     ($($ty:ident)*) => {$(
         impl ToTokens for $ty {
             fn to_tokens(&self, tokens: &mut TokenStream) {
-                tokens.extend([TokenTree::$ty(self.clone())]);
+                push(tokens, TokenTree::$ty(self.clone()));
             }
         }
     )*};
@@ -86,7 +87,7 @@ pub(crate) fn punct(ch: char, spacing: Spacing, span: Span) -> Punct {
 
 /// Appends the template identifier `text` at `span`.
 pub(crate) fn push_ident(tokens: &mut TokenStream, text: &str, span: Span) {
-    tokens.extend([TokenTree::Ident(Ident::new(text, span))]);
+    push(tokens, TokenTree::Ident(Ident::new(text, span)));
 }
 
 /// Appends the template punctuation `text` (one or more characters, such as `::`) at `span`.
@@ -98,7 +99,7 @@ pub(crate) fn push_punct(tokens: &mut TokenStream, text: &str, span: Span) {
         } else {
             Spacing::Alone
         };
-        tokens.extend([TokenTree::Punct(punct(ch, spacing, span))]);
+        push(tokens, TokenTree::Punct(punct(ch, spacing, span)));
     }
 }
 
@@ -111,14 +112,43 @@ pub(crate) fn push_group(
 ) {
     let mut group = Group::new(delimiter, inner);
     group.set_span(span);
-    tokens.extend([TokenTree::Group(group)]);
+    push(tokens, TokenTree::Group(group));
+}
+
+/// The length of the printed runs of template tokens that the compiler lexes; shorter runs
+/// are built token by token.
+///
+/// Lexing makes all the tokens of a run in one call into the compiler, which costs about as
+/// much as building twenty characters' worth of tokens one by one.
+const LEXED_RUN: usize = 40;
+
+/// Appends the call-site run of template tokens printed as `text`: lexed by the compiler when
+/// it is long enough, else made by `build`.
+pub(crate) fn push_run(
+    tokens: &mut TokenStream,
+    text: &'static str,
+    build: &mut dyn FnMut(&mut TokenStream),
+) {
+    if text.len() >= LEXED_RUN {
+        push_text(tokens, text);
+    } else {
+        build(tokens);
+    }
 }
 
 /// The tokens of a template, each at `Span::call_site()`; `#var` writes the tokens of `var`.
+///
+/// Each run of template tokens between interpolations and groups is written as its text, for
+/// the compiler to lex, when it is long enough.
 macro_rules! quote {
-    ($($tt:tt)*) => {
-        quote_spanned!($crate::syntax::Span::call_site() => $($tt)*)
-    };
+    ($($tt:tt)*) => {{
+        #[allow(unused_mut)]
+        let mut tokens = $crate::syntax::TokenStream::new();
+        let span = $crate::syntax::Span::call_site();
+        let _ = span;
+        quote_into!(tokens span lexed [] $($tt)*);
+        tokens
+    }};
 }
 
 /// The tokens of a template, each at the given span; `#var` writes the tokens of `var`.
@@ -128,50 +158,48 @@ macro_rules! quote_spanned {
         let mut tokens = $crate::syntax::TokenStream::new();
         let span: $crate::syntax::Span = $span;
         let _ = span;
-        quote_into!(tokens span $($tt)*);
+        quote_into!(tokens span built [] $($tt)*);
         tokens
     }};
 }
 
-/// Appends the tokens of a template to `$tokens`, one template token tree at a time.
+/// Appends the tokens of a template to `$tokens`, collecting its tokens in the bracketed run
+/// until an interpolation, a group or the end writes the run out (`quote_run!`).
 macro_rules! quote_into {
-    ($tokens:ident $span:ident) => {};
-    ($tokens:ident $span:ident # $var:ident $($rest:tt)*) => {
+    ($tokens:ident $span:ident $mode:ident [$($run:tt)*]) => {
+        quote_run!($tokens $span $mode $($run)*);
+    };
+    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] # $var:ident $($rest:tt)*) => {
+        quote_run!($tokens $span $mode $($run)*);
         $crate::syntax::ToTokens::to_tokens(&$var, &mut $tokens);
-        quote_into!($tokens $span $($rest)*);
+        quote_into!($tokens $span $mode [] $($rest)*);
     };
-    ($tokens:ident $span:ident ( $($inner:tt)* ) $($rest:tt)*) => {
-        quote_group!($tokens $span Parenthesis $($inner)*);
-        quote_into!($tokens $span $($rest)*);
+    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] ( $($inner:tt)* ) $($rest:tt)*) => {
+        quote_run!($tokens $span $mode $($run)*);
+        quote_group!($tokens $span $mode Parenthesis $($inner)*);
+        quote_into!($tokens $span $mode [] $($rest)*);
     };
-    ($tokens:ident $span:ident [ $($inner:tt)* ] $($rest:tt)*) => {
-        quote_group!($tokens $span Bracket $($inner)*);
-        quote_into!($tokens $span $($rest)*);
+    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] [ $($inner:tt)* ] $($rest:tt)*) => {
+        quote_run!($tokens $span $mode $($run)*);
+        quote_group!($tokens $span $mode Bracket $($inner)*);
+        quote_into!($tokens $span $mode [] $($rest)*);
     };
-    ($tokens:ident $span:ident { $($inner:tt)* } $($rest:tt)*) => {
-        quote_group!($tokens $span Brace $($inner)*);
-        quote_into!($tokens $span $($rest)*);
+    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] { $($inner:tt)* } $($rest:tt)*) => {
+        quote_run!($tokens $span $mode $($run)*);
+        quote_group!($tokens $span $mode Brace $($inner)*);
+        quote_into!($tokens $span $mode [] $($rest)*);
     };
-    ($tokens:ident $span:ident _ $($rest:tt)*) => {
-        $crate::syntax::quote::push_ident(&mut $tokens, "_", $span);
-        quote_into!($tokens $span $($rest)*);
-    };
-    ($tokens:ident $span:ident $ident:ident $($rest:tt)*) => {
-        $crate::syntax::quote::push_ident(&mut $tokens, stringify!($ident), $span);
-        quote_into!($tokens $span $($rest)*);
-    };
-    ($tokens:ident $span:ident $punct:tt $($rest:tt)*) => {
-        $crate::syntax::quote::push_punct(&mut $tokens, stringify!($punct), $span);
-        quote_into!($tokens $span $($rest)*);
+    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] $token:tt $($rest:tt)*) => {
+        quote_into!($tokens $span $mode [$($run)* $token] $($rest)*);
     };
 }
 
 /// Appends a group with the delimiter `$delimiter` around the template `$inner`.
 macro_rules! quote_group {
-    ($tokens:ident $span:ident $delimiter:ident $($inner:tt)*) => {{
+    ($tokens:ident $span:ident $mode:ident $delimiter:ident $($inner:tt)*) => {{
         #[allow(unused_mut)]
         let mut inner = $crate::syntax::TokenStream::new();
-        quote_into!(inner $span $($inner)*);
+        quote_into!(inner $span $mode [] $($inner)*);
         $crate::syntax::quote::push_group(
             &mut $tokens,
             $crate::syntax::Delimiter::$delimiter,
@@ -179,4 +207,36 @@ macro_rules! quote_group {
             $span,
         );
     }};
+}
+
+/// Appends a run of template tokens: as its text when `lexed` and long enough, else token by
+/// token at `$span`.
+macro_rules! quote_run {
+    ($tokens:ident $span:ident $mode:ident) => {};
+    ($tokens:ident $span:ident lexed $($run:tt)+) => {
+        $crate::syntax::quote::push_run(&mut $tokens, stringify!($($run)+), &mut |run| {
+            quote_tokens!(run $span $($run)+);
+        });
+    };
+    ($tokens:ident $span:ident built $($run:tt)+) => {
+        quote_tokens!((&mut $tokens) $span $($run)+);
+    };
+}
+
+/// Appends the identifiers and punctuation of a run of template tokens to the stream
+/// `$tokens` borrows, one by one at `$span`.
+macro_rules! quote_tokens {
+    ($tokens:tt $span:ident) => {};
+    ($tokens:tt $span:ident _ $($rest:tt)*) => {
+        $crate::syntax::quote::push_ident($tokens, "_", $span);
+        quote_tokens!($tokens $span $($rest)*);
+    };
+    ($tokens:tt $span:ident $ident:ident $($rest:tt)*) => {
+        $crate::syntax::quote::push_ident($tokens, stringify!($ident), $span);
+        quote_tokens!($tokens $span $($rest)*);
+    };
+    ($tokens:tt $span:ident $punct:tt $($rest:tt)*) => {
+        $crate::syntax::quote::push_punct($tokens, stringify!($punct), $span);
+        quote_tokens!($tokens $span $($rest)*);
+    };
 }
