@@ -4,9 +4,9 @@
 //! `Span::call_site()`, or at the span given to `quote_spanned!`; an interpolated `#var`
 //! keeps the spans of its own tokens, the user's among them.
 
+pub(crate) use super::tokens::push_text;
 use super::tokens::{
-    append, push, push_text, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream,
-    TokenTree,
+    append, push, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
 };
 
 /// What can be written into output tokens.
@@ -90,16 +90,27 @@ pub(crate) fn push_ident(tokens: &mut TokenStream, text: &str, span: Span) {
     push(tokens, TokenTree::Ident(Ident::new(text, span)));
 }
 
-/// Appends the template punctuation `text` (one or more characters, such as `::`) at `span`.
-pub(crate) fn push_punct(tokens: &mut TokenStream, text: &str, span: Span) {
-    let mut chars = text.chars().peekable();
-    while let Some(ch) = chars.next() {
-        let spacing = if chars.peek().is_some() {
+/// Appends the template punctuation `text` (one or more characters, such as `::`) at `span`;
+/// `then` prints it with the template token after it.
+///
+/// Its characters are joint to the next ones, and the last to the next token when that is
+/// punctuation written right after it, as the compiler's lexer makes them of the text.
+pub(crate) fn push_punct(tokens: &mut TokenStream, text: &str, then: &str, span: Span) {
+    let chars = text.as_bytes();
+    let joint_after = then
+        .as_bytes()
+        .get(chars.len())
+        .is_some_and(|next| b"~!@#$%^&*-=+|;:,<.>/?".contains(next));
+    for (index, &ch) in chars.iter().enumerate() {
+        let spacing = if index + 1 < chars.len() || joint_after {
             Spacing::Joint
         } else {
             Spacing::Alone
         };
-        push(tokens, TokenTree::Punct(punct(ch, spacing, span)));
+        push(
+            tokens,
+            TokenTree::Punct(punct(char::from(ch), spacing, span)),
+        );
     }
 }
 
@@ -115,31 +126,36 @@ pub(crate) fn push_group(
     push(tokens, TokenTree::Group(group));
 }
 
-/// The length of the printed runs of template tokens that the compiler lexes; shorter runs
-/// are built token by token.
-///
-/// Lexing makes all the tokens of a run in one call into the compiler, which costs about as
-/// much as building twenty characters' worth of tokens one by one.
-const LEXED_RUN: usize = 40;
-
-/// Appends the call-site run of template tokens printed as `text`: lexed by the compiler when
-/// it is long enough, else made by `build`.
-pub(crate) fn push_run(
-    tokens: &mut TokenStream,
-    text: &'static str,
-    build: &mut dyn FnMut(&mut TokenStream),
-) {
-    if text.len() >= LEXED_RUN {
-        push_text(tokens, text);
-    } else {
-        build(tokens);
-    }
+/// Checks that the template tokens printed as `text`, which the compiler lexes, are the tokens
+/// that `build` makes one by one, spacing included.
+#[cfg(test)]
+pub(crate) fn assert_lexed_as_built(text: &str, build: impl FnOnce(&mut TokenStream)) {
+    let mut built = TokenStream::new();
+    build(&mut built);
+    let lexed: TokenStream = text.parse().expect("template text lexes");
+    let describe = |tokens: TokenStream| -> Vec<String> {
+        tokens
+            .into_iter()
+            .map(|token| match token {
+                TokenTree::Punct(punct) => format!("{:?} {:?}", punct.as_char(), punct.spacing()),
+                TokenTree::Ident(ident) => format!("ident {ident}"),
+                token => format!("other {token}"),
+            })
+            .collect()
+    };
+    assert_eq!(
+        describe(lexed),
+        describe(built),
+        "the template run `{text}`"
+    );
 }
 
 /// The tokens of a template, each at `Span::call_site()`; `#var` writes the tokens of `var`.
 ///
-/// Each run of template tokens between interpolations and groups is written as its text, for
-/// the compiler to lex, when it is long enough.
+/// A run of eight or more template tokens between interpolations and groups is written as its
+/// text, which the compiler lexes in one call: that costs about as much as building eight
+/// tokens one by one, and generates less code. In the unit tests each such run is also built
+/// token by token and compared with what the text lexes to.
 macro_rules! quote {
     ($($tt:tt)*) => {{
         #[allow(unused_mut)]
@@ -209,17 +225,21 @@ macro_rules! quote_group {
     }};
 }
 
-/// Appends a run of template tokens: as its text when `lexed` and long enough, else token by
-/// token at `$span`.
+/// Appends a run of template tokens: as its text when `lexed` and eight tokens long or more,
+/// else token by token at `$span`.
 macro_rules! quote_run {
-    ($tokens:ident $span:ident $mode:ident) => {};
-    ($tokens:ident $span:ident lexed $($run:tt)+) => {
-        $crate::syntax::quote::push_run(&mut $tokens, stringify!($($run)+), &mut |run| {
-            quote_tokens!(run $span $($run)+);
-        });
+    ($tokens:ident $span:ident lexed $a:tt $b:tt $c:tt $d:tt $e:tt $f:tt $g:tt $h:tt $($run:tt)*) => {
+        $crate::syntax::quote::push_text(&mut $tokens, stringify!($a $b $c $d $e $f $g $h $($run)*));
+        #[cfg(test)]
+        $crate::syntax::quote::assert_lexed_as_built(
+            stringify!($a $b $c $d $e $f $g $h $($run)*),
+            |run| {
+                quote_tokens!(run $span $a $b $c $d $e $f $g $h $($run)*);
+            },
+        );
     };
-    ($tokens:ident $span:ident built $($run:tt)+) => {
-        quote_tokens!((&mut $tokens) $span $($run)+);
+    ($tokens:ident $span:ident $mode:ident $($run:tt)*) => {
+        quote_tokens!((&mut $tokens) $span $($run)*);
     };
 }
 
@@ -235,8 +255,11 @@ macro_rules! quote_tokens {
         $crate::syntax::quote::push_ident($tokens, stringify!($ident), $span);
         quote_tokens!($tokens $span $($rest)*);
     };
-    ($tokens:tt $span:ident $punct:tt $($rest:tt)*) => {
-        $crate::syntax::quote::push_punct($tokens, stringify!($punct), $span);
-        quote_tokens!($tokens $span $($rest)*);
+    ($tokens:tt $span:ident $punct:tt $next:tt $($rest:tt)*) => {
+        $crate::syntax::quote::push_punct($tokens, stringify!($punct), stringify!($punct $next), $span);
+        quote_tokens!($tokens $span $next $($rest)*);
+    };
+    ($tokens:tt $span:ident $punct:tt) => {
+        $crate::syntax::quote::push_punct($tokens, stringify!($punct), "", $span);
     };
 }
