@@ -97,11 +97,12 @@ pub(crate) fn push_ident(tokens: &mut TokenStream, text: &str, span: Span) {
 /// punctuation written right after it, as the compiler's lexer makes them of the text.
 pub(crate) fn push_punct(tokens: &mut TokenStream, text: &str, then: &str, span: Span) {
     let chars = text.as_bytes();
-    let joint_after = then
-        .as_bytes()
-        .get(chars.len())
-        .is_some_and(|next| b"~!@#$%^&*-=+|;:,<.>/?".contains(next));
-    for (index, &ch) in chars.iter().enumerate() {
+    let joint_after = match then.as_bytes().get(chars.len()) {
+        Some(next) => is_punct_char(*next),
+        None => false,
+    };
+    let mut index = 0;
+    while index < chars.len() {
         let spacing = if index + 1 < chars.len() || joint_after {
             Spacing::Joint
         } else {
@@ -109,9 +110,37 @@ pub(crate) fn push_punct(tokens: &mut TokenStream, text: &str, then: &str, span:
         };
         push(
             tokens,
-            TokenTree::Punct(punct(char::from(ch), spacing, span)),
+            TokenTree::Punct(punct(char::from(chars[index]), spacing, span)),
         );
+        index += 1;
     }
+}
+
+/// Whether `ch` is a punctuation character, which the lexer joins to the one before it.
+fn is_punct_char(ch: u8) -> bool {
+    matches!(
+        ch,
+        b'~' | b'!'
+            | b'@'
+            | b'#'
+            | b'$'
+            | b'%'
+            | b'^'
+            | b'&'
+            | b'*'
+            | b'-'
+            | b'='
+            | b'+'
+            | b'|'
+            | b';'
+            | b':'
+            | b','
+            | b'<'
+            | b'.'
+            | b'>'
+            | b'/'
+            | b'?'
+    )
 }
 
 /// Appends a group with `delimiter` around `inner` at `span`.

@@ -110,20 +110,26 @@ impl TokenStream {
         if texts.is_empty() {
             return trees.into_iter().map(TokenTree::into_compiler).collect();
         }
+        let mut trees = trees.into_iter();
         let mut streams = Vec::new();
-        let mut trees = trees.into_iter().enumerate().peekable();
-        let mut texts = texts.into_iter().peekable();
-        while let Some((at, text)) = texts.next() {
-            let before = std::iter::from_fn(|| trees.next_if(|(index, _)| *index < at));
-            streams.push(before.map(|(_, tree)| tree.into_compiler()).collect());
-            let mut source = String::from(text);
-            while let Some((_, next)) = texts.next_if(|(next, _)| *next == at) {
+        let mut written = 0;
+        let mut index = 0;
+        while index < texts.len() {
+            let at = texts[index].0;
+            let mut before = Vec::with_capacity(at - written);
+            before.extend(trees.by_ref().take(at - written));
+            streams.push(Self::from_iter(before).into_compiler());
+            written = at;
+            let mut source = String::from(texts[index].1);
+            index += 1;
+            while index < texts.len() && texts[index].0 == at {
                 source.push(' ');
-                source.push_str(next);
+                source.push_str(texts[index].1);
+                index += 1;
             }
             streams.push(lex(&source));
         }
-        streams.push(trees.map(|(_, tree)| tree.into_compiler()).collect());
+        streams.push(Self::from_iter(trees).into_compiler());
         streams.into_iter().collect()
     }
 }
@@ -198,12 +204,20 @@ impl IntoIterator for TokenStream {
 
     /// The trees, template texts lexed.
     fn into_iter(self) -> Self::IntoIter {
-        let Self { mut trees, texts } = self;
-        for &(at, text) in texts.iter().rev() {
-            let lexed = lex(text).into_iter().map(TokenTree::from);
-            trees.splice(at..at, lexed);
+        let Self { trees, texts } = self;
+        if texts.is_empty() {
+            return trees.into_iter();
         }
-        trees.into_iter()
+        let mut all = Vec::with_capacity(trees.len());
+        let mut trees = trees.into_iter();
+        let mut written = 0;
+        for &(at, text) in &texts {
+            all.extend(trees.by_ref().take(at - written));
+            written = at;
+            all.extend(TokenStream::from(lex(text)).trees);
+        }
+        all.extend(trees);
+        all.into_iter()
     }
 }
 
