@@ -179,7 +179,7 @@ impl Meta {
             }
             Some(TokenTree::Punct(eq)) if cursor.peek_eq() => {
                 cursor.next();
-                let value = cursor.until(|rest| is_punct(rest.first(), ','));
+                let value = cursor.until(&|rest| is_punct(rest.first(), ','));
                 MetaKind::NameValue(eq.clone(), value.to_vec())
             }
             _ => MetaKind::Path,

@@ -150,7 +150,7 @@ impl<'a> Cursor<'a> {
 
     /// Reads the token trees before the first top-level one for which `stop` holds, at angle
     /// depth zero; `stop` sees the remaining trees.
-    pub(crate) fn until(&mut self, mut stop: impl FnMut(&[TokenTree]) -> bool) -> &'a [TokenTree] {
+    pub(crate) fn until(&mut self, stop: &dyn Fn(&[TokenTree]) -> bool) -> &'a [TokenTree] {
         let mut depth = AngleDepth::default();
         let mut index = 0;
         while index < self.tokens.len() {
@@ -217,7 +217,7 @@ pub(crate) fn split_commas(tokens: &[TokenTree]) -> Vec<(&[TokenTree], Option<&P
     let mut pieces = Vec::new();
     let mut cursor = Cursor::new(tokens, Span::call_site());
     while !cursor.is_empty() {
-        let piece = cursor.until(|rest| is_punct(rest.first(), ','));
+        let piece = cursor.until(&|rest| is_punct(rest.first(), ','));
         let comma = cursor.eat_punct(',');
         pieces.push((piece, comma));
     }

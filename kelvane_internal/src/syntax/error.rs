@@ -38,12 +38,25 @@ impl Error {
     /// An error at the tokens of `node`, from its first token to its last; at the call site
     /// when it has none.
     pub(crate) fn new_spanned(node: &(impl ToTokens + ?Sized), message: impl fmt::Display) -> Self {
-        let mut tokens = node.to_token_stream().into_iter();
-        let start = tokens
-            .next()
-            .map_or_else(Span::call_site, |token| token.span());
-        let end = tokens.last().map_or(start, |token| token.span());
-        Self::between(start, end, message)
+        Self::spanning(node.to_token_stream(), message.to_string())
+    }
+
+    /// An error from the first token of `tokens` to the last.
+    fn spanning(tokens: TokenStream, message: String) -> Self {
+        let mut tokens = tokens.into_iter();
+        let start = match tokens.next() {
+            Some(token) => token.span(),
+            None => Span::call_site(),
+        };
+        let end = match tokens.last() {
+            Some(token) => token.span(),
+            None => start,
+        };
+        Self {
+            start,
+            end,
+            message,
+        }
     }
 
     /// The error as `::core::compile_error! { "message" }`: the path and `!` at the first span,

@@ -101,7 +101,7 @@ impl Generics {
         let Some(where_token) = cursor.eat_keyword("where") else {
             return;
         };
-        let tokens = cursor.until(|rest| match rest.first() {
+        let tokens = cursor.until(&|rest| match rest.first() {
             Some(TokenTree::Group(group)) => group.delimiter() == Delimiter::Brace,
             token => is_punct(token, ';'),
         });
@@ -286,7 +286,7 @@ impl GenericParam {
         let mut name: TokenStream = name.into_iter().collect();
         name.extend([TokenTree::Ident(ident.clone())]);
         let colon = cursor.eat_punct(':').cloned();
-        let bounds = cursor.until(starts_lone_eq).iter().cloned().collect();
+        let bounds = cursor.until(&starts_lone_eq).iter().cloned().collect();
         let eq = cursor.eat_punct('=').cloned();
         let default = cursor.rest().iter().cloned().collect();
         Self {

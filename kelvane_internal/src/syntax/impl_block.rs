@@ -109,7 +109,7 @@ impl ImplBlock {
             _ => cursor.eat_punct('!').cloned(),
         };
         let trait_ = read_trait(&mut cursor);
-        let self_ty = cursor.until(|rest| match rest.first() {
+        let self_ty = cursor.until(&|rest| match rest.first() {
             Some(TokenTree::Group(group)) => group.delimiter() == Delimiter::Brace,
             token => is_keyword(token, "where"),
         });
@@ -344,7 +344,7 @@ impl ImplItem {
                 Some(TokenTree::Ident(ident)) => Some((kw, ident.clone())),
                 _ => None,
             });
-        let item_end = cursor.until(|rest| {
+        let item_end = cursor.until(&|rest| {
             is_punct(rest.first(), ';')
                 || matches!(rest.first(), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace)
         });
@@ -418,7 +418,7 @@ impl Signature {
         let mut output_ty = None;
         if is_punct(cursor.peek(), '-') && is_punct(cursor.peek_nth(1), '>') {
             output.extend(cursor.advance(2).iter().cloned());
-            let ty = cursor.until(|rest| match rest.first() {
+            let ty = cursor.until(&|rest| match rest.first() {
                 Some(TokenTree::Group(group)) => group.delimiter() == Delimiter::Brace,
                 token => is_keyword(token, "where") || is_punct(token, ';'),
             });

@@ -13,6 +13,7 @@ mod impl_block;
 mod item;
 #[macro_use]
 pub(crate) mod quote;
+mod stream;
 mod tokens;
 
 pub(crate) use self::attr::{read_mod_path, Attribute, AttributeSlice, Meta, MetaKind};

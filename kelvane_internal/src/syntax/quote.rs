@@ -4,8 +4,9 @@
 //! `Span::call_site()`, or at the span given to `quote_spanned!`; an interpolated `#var`
 //! keeps the spans of its own tokens, the user's among them.
 
+pub(crate) use super::tokens::push_text;
 use super::tokens::{
-    Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+    append, push, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
 };
 
 /// What can be written into output tokens.
@@ -23,7 +24,7 @@ pub(crate) trait ToTokens {
 
 impl ToTokens for TokenStream {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        tokens.extend([self.clone()]);
+        append(tokens, self);
     }
 
     fn to_token_stream(&self) -> TokenStream {
@@ -33,7 +34,7 @@ impl ToTokens for TokenStream {
 
 impl ToTokens for TokenTree {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        tokens.extend([self.clone()]);
+        push(tokens, self.clone());
     }
 }
 
@@ -47,7 +48,7 @@ macro_rules! tree_to_tokens {
     ($($ty:ident)*) => {$(
         impl ToTokens for $ty {
             fn to_tokens(&self, tokens: &mut TokenStream) {
-                tokens.extend([TokenTree::$ty(self.clone())]);
+                push(tokens, TokenTree::$ty(self.clone()));
             }
         }
     )*};
@@ -86,20 +87,60 @@ pub(crate) fn punct(ch: char, spacing: Spacing, span: Span) -> Punct {
 
 /// Appends the template identifier `text` at `span`.
 pub(crate) fn push_ident(tokens: &mut TokenStream, text: &str, span: Span) {
-    tokens.extend([TokenTree::Ident(Ident::new(text, span))]);
+    push(tokens, TokenTree::Ident(Ident::new(text, span)));
 }
 
-/// Appends the template punctuation `text` (one or more characters, such as `::`) at `span`.
-pub(crate) fn push_punct(tokens: &mut TokenStream, text: &str, span: Span) {
-    let mut chars = text.chars().peekable();
-    while let Some(ch) = chars.next() {
-        let spacing = if chars.peek().is_some() {
+/// Appends the template punctuation `text` (one or more characters, such as `::`) at `span`;
+/// `then` prints it with the template token after it.
+///
+/// Its characters are joint to the next ones, and the last to the next token when that is
+/// punctuation written right after it, as the compiler's lexer makes them of the text.
+pub(crate) fn push_punct(tokens: &mut TokenStream, text: &str, then: &str, span: Span) {
+    let chars = text.as_bytes();
+    let joint_after = match then.as_bytes().get(chars.len()) {
+        Some(next) => is_punct_char(*next),
+        None => false,
+    };
+    let mut index = 0;
+    while index < chars.len() {
+        let spacing = if index + 1 < chars.len() || joint_after {
             Spacing::Joint
         } else {
             Spacing::Alone
         };
-        tokens.extend([TokenTree::Punct(punct(ch, spacing, span))]);
+        push(
+            tokens,
+            TokenTree::Punct(punct(char::from(chars[index]), spacing, span)),
+        );
+        index += 1;
     }
+}
+
+/// Whether `ch` is a punctuation character, which the lexer joins to the one before it.
+fn is_punct_char(ch: u8) -> bool {
+    matches!(
+        ch,
+        b'~' | b'!'
+            | b'@'
+            | b'#'
+            | b'$'
+            | b'%'
+            | b'^'
+            | b'&'
+            | b'*'
+            | b'-'
+            | b'='
+            | b'+'
+            | b'|'
+            | b';'
+            | b':'
+            | b','
+            | b'<'
+            | b'.'
+            | b'>'
+            | b'/'
+            | b'?'
+    )
 }
 
 /// Appends a group with `delimiter` around `inner` at `span`.
@@ -111,14 +152,48 @@ pub(crate) fn push_group(
 ) {
     let mut group = Group::new(delimiter, inner);
     group.set_span(span);
-    tokens.extend([TokenTree::Group(group)]);
+    push(tokens, TokenTree::Group(group));
+}
+
+/// Checks that the template tokens printed as `text`, which the compiler lexes, are the tokens
+/// that `build` makes one by one, spacing included.
+#[cfg(test)]
+pub(crate) fn assert_lexed_as_built(text: &str, build: impl FnOnce(&mut TokenStream)) {
+    let mut built = TokenStream::new();
+    build(&mut built);
+    let lexed: TokenStream = text.parse().expect("template text lexes");
+    let describe = |tokens: TokenStream| -> Vec<String> {
+        tokens
+            .into_iter()
+            .map(|token| match token {
+                TokenTree::Punct(punct) => format!("{:?} {:?}", punct.as_char(), punct.spacing()),
+                TokenTree::Ident(ident) => format!("ident {ident}"),
+                token => format!("other {token}"),
+            })
+            .collect()
+    };
+    assert_eq!(
+        describe(lexed),
+        describe(built),
+        "the template run `{text}`"
+    );
 }
 
 /// The tokens of a template, each at `Span::call_site()`; `#var` writes the tokens of `var`.
+///
+/// A run of eight or more template tokens between interpolations and groups is written as its
+/// text, which the compiler lexes in one call: that costs about as much as building eight
+/// tokens one by one, and generates less code. In the unit tests each such run is also built
+/// token by token and compared with what the text lexes to.
 macro_rules! quote {
-    ($($tt:tt)*) => {
-        quote_spanned!($crate::syntax::Span::call_site() => $($tt)*)
-    };
+    ($($tt:tt)*) => {{
+        #[allow(unused_mut)]
+        let mut tokens = $crate::syntax::TokenStream::new();
+        let span = $crate::syntax::Span::call_site();
+        let _ = span;
+        quote_into!(tokens span lexed [] $($tt)*);
+        tokens
+    }};
 }
 
 /// The tokens of a template, each at the given span; `#var` writes the tokens of `var`.
@@ -128,50 +203,48 @@ macro_rules! quote_spanned {
         let mut tokens = $crate::syntax::TokenStream::new();
         let span: $crate::syntax::Span = $span;
         let _ = span;
-        quote_into!(tokens span $($tt)*);
+        quote_into!(tokens span built [] $($tt)*);
         tokens
     }};
 }
 
-/// Appends the tokens of a template to `$tokens`, one template token tree at a time.
+/// Appends the tokens of a template to `$tokens`, collecting its tokens in the bracketed run
+/// until an interpolation, a group or the end writes the run out (`quote_run!`).
 macro_rules! quote_into {
-    ($tokens:ident $span:ident) => {};
-    ($tokens:ident $span:ident # $var:ident $($rest:tt)*) => {
+    ($tokens:ident $span:ident $mode:ident [$($run:tt)*]) => {
+        quote_run!($tokens $span $mode $($run)*);
+    };
+    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] # $var:ident $($rest:tt)*) => {
+        quote_run!($tokens $span $mode $($run)*);
         $crate::syntax::ToTokens::to_tokens(&$var, &mut $tokens);
-        quote_into!($tokens $span $($rest)*);
+        quote_into!($tokens $span $mode [] $($rest)*);
     };
-    ($tokens:ident $span:ident ( $($inner:tt)* ) $($rest:tt)*) => {
-        quote_group!($tokens $span Parenthesis $($inner)*);
-        quote_into!($tokens $span $($rest)*);
+    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] ( $($inner:tt)* ) $($rest:tt)*) => {
+        quote_run!($tokens $span $mode $($run)*);
+        quote_group!($tokens $span $mode Parenthesis $($inner)*);
+        quote_into!($tokens $span $mode [] $($rest)*);
     };
-    ($tokens:ident $span:ident [ $($inner:tt)* ] $($rest:tt)*) => {
-        quote_group!($tokens $span Bracket $($inner)*);
-        quote_into!($tokens $span $($rest)*);
+    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] [ $($inner:tt)* ] $($rest:tt)*) => {
+        quote_run!($tokens $span $mode $($run)*);
+        quote_group!($tokens $span $mode Bracket $($inner)*);
+        quote_into!($tokens $span $mode [] $($rest)*);
     };
-    ($tokens:ident $span:ident { $($inner:tt)* } $($rest:tt)*) => {
-        quote_group!($tokens $span Brace $($inner)*);
-        quote_into!($tokens $span $($rest)*);
+    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] { $($inner:tt)* } $($rest:tt)*) => {
+        quote_run!($tokens $span $mode $($run)*);
+        quote_group!($tokens $span $mode Brace $($inner)*);
+        quote_into!($tokens $span $mode [] $($rest)*);
     };
-    ($tokens:ident $span:ident _ $($rest:tt)*) => {
-        $crate::syntax::quote::push_ident(&mut $tokens, "_", $span);
-        quote_into!($tokens $span $($rest)*);
-    };
-    ($tokens:ident $span:ident $ident:ident $($rest:tt)*) => {
-        $crate::syntax::quote::push_ident(&mut $tokens, stringify!($ident), $span);
-        quote_into!($tokens $span $($rest)*);
-    };
-    ($tokens:ident $span:ident $punct:tt $($rest:tt)*) => {
-        $crate::syntax::quote::push_punct(&mut $tokens, stringify!($punct), $span);
-        quote_into!($tokens $span $($rest)*);
+    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] $token:tt $($rest:tt)*) => {
+        quote_into!($tokens $span $mode [$($run)* $token] $($rest)*);
     };
 }
 
 /// Appends a group with the delimiter `$delimiter` around the template `$inner`.
 macro_rules! quote_group {
-    ($tokens:ident $span:ident $delimiter:ident $($inner:tt)*) => {{
+    ($tokens:ident $span:ident $mode:ident $delimiter:ident $($inner:tt)*) => {{
         #[allow(unused_mut)]
         let mut inner = $crate::syntax::TokenStream::new();
-        quote_into!(inner $span $($inner)*);
+        quote_into!(inner $span $mode [] $($inner)*);
         $crate::syntax::quote::push_group(
             &mut $tokens,
             $crate::syntax::Delimiter::$delimiter,
@@ -179,4 +252,43 @@ macro_rules! quote_group {
             $span,
         );
     }};
+}
+
+/// Appends a run of template tokens: as its text when `lexed` and eight tokens long or more,
+/// else token by token at `$span`.
+macro_rules! quote_run {
+    ($tokens:ident $span:ident lexed $a:tt $b:tt $c:tt $d:tt $e:tt $f:tt $g:tt $h:tt $($run:tt)*) => {
+        $crate::syntax::quote::push_text(&mut $tokens, stringify!($a $b $c $d $e $f $g $h $($run)*));
+        #[cfg(test)]
+        $crate::syntax::quote::assert_lexed_as_built(
+            stringify!($a $b $c $d $e $f $g $h $($run)*),
+            |run| {
+                quote_tokens!(run $span $a $b $c $d $e $f $g $h $($run)*);
+            },
+        );
+    };
+    ($tokens:ident $span:ident $mode:ident $($run:tt)*) => {
+        quote_tokens!((&mut $tokens) $span $($run)*);
+    };
+}
+
+/// Appends the identifiers and punctuation of a run of template tokens to the stream
+/// `$tokens` borrows, one by one at `$span`.
+macro_rules! quote_tokens {
+    ($tokens:tt $span:ident) => {};
+    ($tokens:tt $span:ident _ $($rest:tt)*) => {
+        $crate::syntax::quote::push_ident($tokens, "_", $span);
+        quote_tokens!($tokens $span $($rest)*);
+    };
+    ($tokens:tt $span:ident $ident:ident $($rest:tt)*) => {
+        $crate::syntax::quote::push_ident($tokens, stringify!($ident), $span);
+        quote_tokens!($tokens $span $($rest)*);
+    };
+    ($tokens:tt $span:ident $punct:tt $next:tt $($rest:tt)*) => {
+        $crate::syntax::quote::push_punct($tokens, stringify!($punct), stringify!($punct $next), $span);
+        quote_tokens!($tokens $span $next $($rest)*);
+    };
+    ($tokens:tt $span:ident $punct:tt) => {
+        $crate::syntax::quote::push_punct($tokens, stringify!($punct), "", $span);
+    };
 }

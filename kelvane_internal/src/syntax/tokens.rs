@@ -1,40 +1,51 @@
-//! The token types: the compiler's `proc_macro` in the macro build, `proc-macro2` in the unit tests.
+//! The token types: the macro's own streams over `proc_macro`'s leaf tokens in the macro build,
+//! `proc-macro2` in the unit tests.
 //!
 //! `proc_macro` works only inside a macro call, so the unit and property tests run the same
-//! code on `proc-macro2`'s types, whose interface the code restricts itself to the common
-//! part of.
+//! code on `proc-macro2`'s types, whose interface the crate's own streams (`stream`) share the
+//! part of that the code uses; their own tests run on `proc-macro2`'s leaf tokens.
 
 #[cfg(not(test))]
-pub(crate) use proc_macro::{
-    Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
-};
+pub(crate) use super::stream::{Group, TokenStream, TokenTree};
+#[cfg(not(test))]
+pub(crate) use proc_macro::{Delimiter, Ident, Literal, Punct, Spacing, Span};
 #[cfg(test)]
 pub(crate) use proc_macro2::{
     Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
 };
 
 /// The compiler's tokens as the crate's own.
-#[cfg(not(test))]
-pub(crate) fn from_compiler(tokens: proc_macro::TokenStream) -> TokenStream {
-    tokens
-}
-
-/// The compiler's tokens as the crate's own.
-#[cfg(test)]
 pub(crate) fn from_compiler(tokens: proc_macro::TokenStream) -> TokenStream {
     tokens.into()
 }
 
 /// The crate's tokens as the compiler's.
-#[cfg(not(test))]
-pub(crate) fn into_compiler(tokens: TokenStream) -> proc_macro::TokenStream {
-    tokens
-}
-
-/// The crate's tokens as the compiler's.
-#[cfg(test)]
 pub(crate) fn into_compiler(tokens: TokenStream) -> proc_macro::TokenStream {
     tokens.into()
+}
+
+/// Appends `tree` to `tokens`.
+pub(crate) fn push(tokens: &mut TokenStream, tree: TokenTree) {
+    #[cfg(not(test))]
+    tokens.push(tree);
+    #[cfg(test)]
+    tokens.extend([tree]);
+}
+
+/// Appends the tokens of the template text `text`, which lexes, at the call site.
+pub(crate) fn push_text(tokens: &mut TokenStream, text: &'static str) {
+    #[cfg(not(test))]
+    tokens.push_text(text);
+    #[cfg(test)]
+    tokens.extend(text.parse::<TokenStream>().expect("template text lexes"));
+}
+
+/// Appends the trees of `other` to `tokens`.
+pub(crate) fn append(tokens: &mut TokenStream, other: &TokenStream) {
+    #[cfg(not(test))]
+    tokens.append(other);
+    #[cfg(test)]
+    tokens.extend([other.clone()]);
 }
 
 /// Whether `ident` is written `text`, a raw prefix included.

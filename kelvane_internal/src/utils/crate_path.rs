@@ -24,7 +24,7 @@ impl CratePath {
             ));
         }
         let eq = input.expect_punct('=')?;
-        let value = input.until(|rest| is_punct(rest.first(), ','));
+        let value = input.until(&|rest| is_punct(rest.first(), ','));
         if value.is_empty() {
             return Err(Error::between(
                 name.span(),

@@ -171,7 +171,7 @@ impl ReplaceReceiver<'_> {
     fn let_statement(&self, tokens: &[TokenTree], out: &mut Vec<TokenTree>) -> usize {
         out.push(tokens[0].clone());
         let mut index = 1;
-        let pattern = until(&tokens[index..], |tokens, at| {
+        let pattern = until(&tokens[index..], &|tokens, at| {
             is_lone_colon(tokens, at) || is_lone_eq(tokens, at) || is_punct(tokens.get(at), ';')
         });
         self.run(
@@ -184,7 +184,7 @@ impl ReplaceReceiver<'_> {
         if is_lone_colon(tokens, index) {
             out.push(tokens[index].clone());
             index += 1;
-            let ty = until(&tokens[index..], |tokens, at| {
+            let ty = until(&tokens[index..], &|tokens, at| {
                 is_lone_eq(tokens, at) || is_punct(tokens.get(at), ';')
             });
             self.run(&tokens[index..index + ty], Context::Type, End::Group, out);
@@ -436,7 +436,7 @@ impl ReplaceReceiver<'_> {
             }
             "for" if !is_punct(rest.get(1), '<') => {
                 out.push(rest[0].clone());
-                let pattern = until(&rest[1..], |tokens, at| is_keyword(tokens.get(at), "in"));
+                let pattern = until(&rest[1..], &|tokens, at| is_keyword(tokens.get(at), "in"));
                 self.run(&rest[1..=pattern], Context::Pattern, End::Group, out);
                 let mut read = 1 + pattern;
                 if let Some(in_token) = rest.get(read) {
@@ -449,7 +449,7 @@ impl ReplaceReceiver<'_> {
             }
             "let" => {
                 out.push(rest[0].clone());
-                let pattern = until(&rest[1..], is_lone_eq);
+                let pattern = until(&rest[1..], &is_lone_eq);
                 self.run(&rest[1..=pattern], Context::Pattern, End::Group, out);
                 Some(1 + pattern)
             }
@@ -481,7 +481,7 @@ impl ReplaceReceiver<'_> {
             let attrs = attributes_length(&tokens[index..]);
             out.extend(tokens[index..index + attrs].iter().cloned());
             index += attrs;
-            let pattern = until(&tokens[index..], |tokens, at| {
+            let pattern = until(&tokens[index..], &|tokens, at| {
                 is_fat_arrow(tokens, at) || is_keyword(tokens.get(at), "if")
             });
             self.run(
@@ -492,7 +492,7 @@ impl ReplaceReceiver<'_> {
             );
             index += pattern;
             if is_keyword(tokens.get(index), "if") {
-                let guard = until(&tokens[index..], is_fat_arrow);
+                let guard = until(&tokens[index..], &is_fat_arrow);
                 self.run(
                     &tokens[index..index + guard],
                     Context::Expr,
@@ -521,7 +521,7 @@ impl ReplaceReceiver<'_> {
         let mut index = 1;
         out.push(tokens[0].clone());
         if !is_empty_closure(tokens) {
-            let params = until(&tokens[1..], |tokens, at| is_punct(tokens.get(at), '|'));
+            let params = until(&tokens[1..], &|tokens, at| is_punct(tokens.get(at), '|'));
             let params = &tokens[1..=params];
             let mut start = 0;
             for (at, token) in params.iter().enumerate() {
@@ -549,7 +549,7 @@ impl ReplaceReceiver<'_> {
             index += 2;
             let ty = until(
                 &tokens[index..],
-                |tokens, at| matches!(tokens.get(at), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace),
+                &|tokens, at| matches!(tokens.get(at), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace),
             );
             self.run(&tokens[index..index + ty], Context::Type, End::Group, out);
             index += ty;
@@ -559,7 +559,7 @@ impl ReplaceReceiver<'_> {
 
     /// Rewrites one closure parameter, `pattern: Type`.
     fn closure_param(&self, tokens: &[TokenTree], out: &mut Vec<TokenTree>) {
-        let pattern = until(tokens, is_lone_colon);
+        let pattern = until(tokens, &is_lone_colon);
         self.run(&tokens[..pattern], Context::Pattern, End::Group, out);
         if pattern < tokens.len() {
             out.push(tokens[pattern].clone());
@@ -648,7 +648,7 @@ fn is_keyword_ident(ident: &Ident) -> bool {
 }
 
 /// The number of tokens before the first one at which `stop` holds, at angle depth zero.
-fn until(tokens: &[TokenTree], mut stop: impl FnMut(&[TokenTree], usize) -> bool) -> usize {
+fn until(tokens: &[TokenTree], stop: &dyn Fn(&[TokenTree], usize) -> bool) -> usize {
     let mut depth = 0_usize;
     for at in 0..tokens.len() {
         if depth == 0 && stop(tokens, at) {
@@ -814,7 +814,7 @@ fn item_length(tokens: &[TokenTree]) -> Option<usize> {
         || (keyword(0, &["async"]) && keyword(1, &["fn", "unsafe"]))
         || (keyword(0, &["union", "auto"]) && matches!(rest.get(1), Some(TokenTree::Ident(_))))
     {
-        let end = until(rest, |tokens, at| {
+        let end = until(rest, &|tokens, at| {
             is_punct(tokens.get(at), ';')
                 || matches!(tokens.get(at), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace)
         });
@@ -862,12 +862,12 @@ fn is_empty_closure(tokens: &[TokenTree]) -> bool {
 
 /// Whether the `;` at `at` in a bracket group of a type separates an array's length.
 fn tokens_are_array(tokens: &[TokenTree], at: usize) -> bool {
-    until(tokens, |tokens, stop| is_punct(tokens.get(stop), ';')) == at
+    until(tokens, &|tokens, stop| is_punct(tokens.get(stop), ';')) == at
 }
 
 /// Whether the next arm of a `match` follows: a `=>` comes before any `,`.
 fn next_arm_follows(tokens: &[TokenTree]) -> bool {
-    let stop = until(tokens, |tokens, at| {
+    let stop = until(tokens, &|tokens, at| {
         is_punct(tokens.get(at), ',') || is_fat_arrow(tokens, at)
     });
     !tokens.is_empty() && is_fat_arrow(tokens, stop)
