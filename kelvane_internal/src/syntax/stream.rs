@@ -188,12 +188,15 @@ impl Extend<TokenTree> for TokenStream {
 
 impl Extend<TokenStream> for TokenStream {
     fn extend<I: IntoIterator<Item = TokenStream>>(&mut self, streams: I) {
-        for stream in streams {
-            if self.is_empty() {
-                *self = stream;
-            } else {
-                self.append(&stream);
+        for Self { trees, texts } in streams {
+            let before = self.trees.len();
+            if before == 0 && self.texts.is_empty() {
+                *self = Self { trees, texts };
+                continue;
             }
+            self.trees.extend(trees);
+            let texts = texts.into_iter().map(|(at, text)| (before + at, text));
+            self.texts.extend(texts);
         }
     }
 }
