@@ -3,8 +3,6 @@
 //! The crate depends on nothing but the compiler's `proc_macro`: it reads its input with a
 //! reader of its own (`syntax`) and writes its output with its own templates.
 #![forbid(unsafe_code)]
-// The unit tests build each lexed run of a template token by token too, which nests deeper.
-#![cfg_attr(all(test, debug_assertions), recursion_limit = "256")]
 
 #[cfg(test)]
 mod bench_tests;

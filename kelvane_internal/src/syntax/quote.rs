@@ -2,9 +2,7 @@
 //!
 //! A template is written as the code it produces. Each of its tokens is made at
 //! `Span::call_site()`, or at the span given to `quote_spanned!`; an interpolated `#var`
-//! keeps the spans of its own tokens, the user's among them. The call-site tokens of `quote!`
-//! are lexed by the compiler from the template's text where the runs are long enough; the
-//! spacing of punctuation built one by one is the spacing the lexer gives it.
+//! keeps the spans of its own tokens, the user's among them.
 
 pub(crate) use super::tokens::push_text;
 use super::tokens::{
@@ -158,36 +156,35 @@ pub(crate) fn push_group(
 }
 
 /// Checks that the template tokens printed as `text`, which the compiler lexes, are the tokens
-/// `built` one by one, spacing and groups included.
-#[cfg(all(test, debug_assertions))]
-pub(crate) fn assert_lexed_as_built(text: &str, built: TokenStream) {
-    fn described(tokens: TokenStream) -> Vec<String> {
+/// that `build` makes one by one, spacing included.
+#[cfg(test)]
+pub(crate) fn assert_lexed_as_built(text: &str, build: impl FnOnce(&mut TokenStream)) {
+    let mut built = TokenStream::new();
+    build(&mut built);
+    let lexed: TokenStream = text.parse().expect("template text lexes");
+    let describe = |tokens: TokenStream| -> Vec<String> {
         tokens
             .into_iter()
             .map(|token| match token {
-                TokenTree::Group(group) => {
-                    format!("{:?} {:?}", group.delimiter(), described(group.stream()))
-                }
                 TokenTree::Punct(punct) => format!("{:?} {:?}", punct.as_char(), punct.spacing()),
-                token => token.to_string(),
+                TokenTree::Ident(ident) => format!("ident {ident}"),
+                token => format!("other {token}"),
             })
             .collect()
-    }
-    let lexed: TokenStream = text.parse().expect("template text lexes");
+    };
     assert_eq!(
-        described(lexed),
-        described(built),
+        describe(lexed),
+        describe(built),
         "the template run `{text}`"
     );
 }
 
 /// The tokens of a template, each at `Span::call_site()`; `#var` writes the tokens of `var`.
 ///
-/// A run of template tokens between interpolations, groups that hold none included, is written
-/// as its text when it is eight tokens long or holds a group that is not empty: the compiler
-/// lexes it in one call, which costs about as much as building eight tokens or two groups one
-/// by one, and generates less code. In the unit tests (but for the benchmarks, built in
-/// release) each such run is also built token by token and compared with what its text lexes to.
+/// A run of eight or more template tokens between interpolations and groups is written as its
+/// text, which the compiler lexes in one call: that costs about as much as building eight
+/// tokens one by one, and generates less code. In the unit tests each such run is also built
+/// token by token and compared with what the text lexes to.
 macro_rules! quote {
     ($($tt:tt)*) => {{
         #[allow(unused_mut)]
@@ -212,8 +209,7 @@ macro_rules! quote_spanned {
 }
 
 /// Appends the tokens of a template to `$tokens`, collecting its tokens in the bracketed run
-/// until an interpolation, a group that holds one (any group when `built`) or the end writes
-/// the run out (`quote_run!`).
+/// until an interpolation, a group or the end writes the run out (`quote_run!`).
 macro_rules! quote_into {
     ($tokens:ident $span:ident $mode:ident [$($run:tt)*]) => {
         quote_run!($tokens $span $mode $($run)*);
@@ -223,35 +219,6 @@ macro_rules! quote_into {
         $crate::syntax::ToTokens::to_tokens(&$var, &mut $tokens);
         quote_into!($tokens $span $mode [] $($rest)*);
     };
-    ($tokens:ident $span:ident lexed [$($run:tt)*] ( $($inner:tt)* ) $($rest:tt)*) => {
-        quote_lexed_group!($tokens $span [$($run)*] ( $($inner)* ) $($rest)*);
-    };
-    ($tokens:ident $span:ident lexed [$($run:tt)*] [ $($inner:tt)* ] $($rest:tt)*) => {
-        quote_lexed_group!($tokens $span [$($run)*] [ $($inner)* ] $($rest)*);
-    };
-    ($tokens:ident $span:ident lexed [$($run:tt)*] { $($inner:tt)* } $($rest:tt)*) => {
-        quote_lexed_group!($tokens $span [$($run)*] { $($inner)* } $($rest)*);
-    };
-    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] $token:tt $($rest:tt)*) => {
-        quote_group_into!($tokens $span $mode [$($run)*] $token $($rest)*);
-    };
-}
-
-/// Continues a `lexed` template after the run `[...]` and the group after it: the group joins
-/// the run when it holds no interpolation.
-macro_rules! quote_lexed_group {
-    ($tokens:ident $span:ident [$($run:tt)*] $group:tt $($rest:tt)*) => {
-        quote_if_static!(
-            { quote_into!($tokens $span lexed [$($run)* $group] $($rest)*); }
-            { quote_group_into!($tokens $span lexed [$($run)*] $group $($rest)*); }
-            [] $group
-        );
-    };
-}
-
-/// Appends the run `[...]`, then the group that follows it or, when none does, the token that
-/// does to the run, then the rest of the template.
-macro_rules! quote_group_into {
     ($tokens:ident $span:ident $mode:ident [$($run:tt)*] ( $($inner:tt)* ) $($rest:tt)*) => {
         quote_run!($tokens $span $mode $($run)*);
         quote_group!($tokens $span $mode Parenthesis $($inner)*);
@@ -272,33 +239,6 @@ macro_rules! quote_group_into {
     };
 }
 
-/// Expands to the first braced list when the tokens after the stack `[...]` hold no
-/// interpolation at any depth, else to the second; the stack holds what is left of the groups
-/// being looked into.
-macro_rules! quote_if_static {
-    ({$($static:tt)*} {$($dynamic:tt)*} [$($stack:tt)*] # $var:ident $($rest:tt)*) => {
-        $($dynamic)*
-    };
-    ({$($static:tt)*} {$($dynamic:tt)*} [$($stack:tt)*] ( $($inner:tt)* ) $($rest:tt)*) => {
-        quote_if_static!({$($static)*} {$($dynamic)*} [[$($rest)*] $($stack)*] $($inner)*)
-    };
-    ({$($static:tt)*} {$($dynamic:tt)*} [$($stack:tt)*] [ $($inner:tt)* ] $($rest:tt)*) => {
-        quote_if_static!({$($static)*} {$($dynamic)*} [[$($rest)*] $($stack)*] $($inner)*)
-    };
-    ({$($static:tt)*} {$($dynamic:tt)*} [$($stack:tt)*] { $($inner:tt)* } $($rest:tt)*) => {
-        quote_if_static!({$($static)*} {$($dynamic)*} [[$($rest)*] $($stack)*] $($inner)*)
-    };
-    ({$($static:tt)*} {$($dynamic:tt)*} [$($stack:tt)*] $token:tt $($rest:tt)*) => {
-        quote_if_static!({$($static)*} {$($dynamic)*} [$($stack)*] $($rest)*)
-    };
-    ({$($static:tt)*} {$($dynamic:tt)*} [[$($rest:tt)*] $($stack:tt)*]) => {
-        quote_if_static!({$($static)*} {$($dynamic)*} [$($stack)*] $($rest)*)
-    };
-    ({$($static:tt)*} {$($dynamic:tt)*} []) => {
-        $($static)*
-    };
-}
-
 /// Appends a group with the delimiter `$delimiter` around the template `$inner`.
 macro_rules! quote_group {
     ($tokens:ident $span:ident $mode:ident $delimiter:ident $($inner:tt)*) => {{
@@ -314,51 +254,21 @@ macro_rules! quote_group {
     }};
 }
 
-/// Appends a run of template tokens: as its text when `lexed` and eight tokens long or holding a
-/// group that is not empty, else token by token at `$span`.
+/// Appends a run of template tokens: as its text when `lexed` and eight tokens long or more,
+/// else token by token at `$span`.
 macro_rules! quote_run {
     ($tokens:ident $span:ident lexed $a:tt $b:tt $c:tt $d:tt $e:tt $f:tt $g:tt $h:tt $($run:tt)*) => {
-        quote_text!($tokens $span $a $b $c $d $e $f $g $h $($run)*);
+        $crate::syntax::quote::push_text(&mut $tokens, stringify!($a $b $c $d $e $f $g $h $($run)*));
+        #[cfg(test)]
+        $crate::syntax::quote::assert_lexed_as_built(
+            stringify!($a $b $c $d $e $f $g $h $($run)*),
+            |run| {
+                quote_tokens!(run $span $a $b $c $d $e $f $g $h $($run)*);
+            },
+        );
     };
-    ($tokens:ident $span:ident lexed $($run:tt)*) => {
-        quote_short_run!($tokens $span [$($run)*] $($run)*);
-    };
-    ($tokens:ident $span:ident built $($run:tt)*) => {
+    ($tokens:ident $span:ident $mode:ident $($run:tt)*) => {
         quote_tokens!((&mut $tokens) $span $($run)*);
-    };
-}
-
-/// Appends a short run `[...]` of template tokens: as its text when it holds a group that is not
-/// empty, else token by token; the tokens after the run are those not looked at yet.
-macro_rules! quote_short_run {
-    ($tokens:ident $span:ident [$($run:tt)*] ( $($inner:tt)+ ) $($rest:tt)*) => {
-        quote_text!($tokens $span $($run)*);
-    };
-    ($tokens:ident $span:ident [$($run:tt)*] [ $($inner:tt)+ ] $($rest:tt)*) => {
-        quote_text!($tokens $span $($run)*);
-    };
-    ($tokens:ident $span:ident [$($run:tt)*] { $($inner:tt)+ } $($rest:tt)*) => {
-        quote_text!($tokens $span $($run)*);
-    };
-    ($tokens:ident $span:ident [$($run:tt)*] $token:tt $($rest:tt)*) => {
-        quote_short_run!($tokens $span [$($run)*] $($rest)*);
-    };
-    ($tokens:ident $span:ident [$($run:tt)*]) => {
-        quote_into!($tokens $span built [] $($run)*);
-    };
-}
-
-/// Appends a run of template tokens as its text; in the unit tests, checks it against the run
-/// built token by token.
-macro_rules! quote_text {
-    ($tokens:ident $span:ident $($run:tt)+) => {
-        $crate::syntax::quote::push_text(&mut $tokens, stringify!($($run)+));
-        #[cfg(all(test, debug_assertions))]
-        $crate::syntax::quote::assert_lexed_as_built(stringify!($($run)+), {
-            let mut built = $crate::syntax::TokenStream::new();
-            quote_into!(built $span built [] $($run)+);
-            built
-        });
     };
 }
 
