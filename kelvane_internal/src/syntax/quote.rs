@@ -2,7 +2,9 @@
 //!
 //! A template is written as the code it produces. Each of its tokens is made at
 //! `Span::call_site()`, or at the span given to `quote_spanned!`; an interpolated `#var`
-//! keeps the spans of its own tokens, the user's among them.
+//! keeps the spans of its own tokens, the user's among them. The long call-site runs of
+//! `quote!` are lexed by the compiler from the template's text; punctuation built one by one
+//! takes the spacing the lexer gives it.
 
 pub(crate) use super::tokens::push_text;
 use super::tokens::{
@@ -157,7 +159,7 @@ pub(crate) fn push_group(
 
 /// Checks that the template tokens printed as `text`, which the compiler lexes, are the tokens
 /// that `build` makes one by one, spacing included.
-#[cfg(test)]
+#[cfg(all(test, debug_assertions))]
 pub(crate) fn assert_lexed_as_built(text: &str, build: impl FnOnce(&mut TokenStream)) {
     let mut built = TokenStream::new();
     build(&mut built);
@@ -183,8 +185,9 @@ pub(crate) fn assert_lexed_as_built(text: &str, build: impl FnOnce(&mut TokenStr
 ///
 /// A run of eight or more template tokens between interpolations and groups is written as its
 /// text, which the compiler lexes in one call: that costs about as much as building eight
-/// tokens one by one, and generates less code. In the unit tests each such run is also built
-/// token by token and compared with what the text lexes to.
+/// tokens one by one, and generates less code. In the unit tests (but for the benchmarks, built
+/// in release) each such run is also built token by token and compared with what the text
+/// lexes to.
 macro_rules! quote {
     ($($tt:tt)*) => {{
         #[allow(unused_mut)]
@@ -259,7 +262,7 @@ macro_rules! quote_group {
 macro_rules! quote_run {
     ($tokens:ident $span:ident lexed $a:tt $b:tt $c:tt $d:tt $e:tt $f:tt $g:tt $h:tt $($run:tt)*) => {
         $crate::syntax::quote::push_text(&mut $tokens, stringify!($a $b $c $d $e $f $g $h $($run)*));
-        #[cfg(test)]
+        #[cfg(all(test, debug_assertions))]
         $crate::syntax::quote::assert_lexed_as_built(
             stringify!($a $b $c $d $e $f $g $h $($run)*),
             |run| {
