@@ -6,7 +6,8 @@
 //! vector of trees on the macro's side instead. Its identifiers, punctuation and literals
 //! are the compiler's own values, which live on the macro's side already; a group read
 //! from the input keeps the compiler's group, opened on first use and written out again
-//! as it is. The output reaches the compiler in one call per group that the macro built.
+//! as it is. The output reaches the compiler in one call per group that the macro built,
+//! and one per run of template text, which the compiler lexes.
 
 // In the unit tests the crate runs on `proc-macro2`'s streams; this module is compiled there
 // for its own tests only.
