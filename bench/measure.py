@@ -116,9 +116,11 @@ def compile_time(root, work, quick):
             samples.append(timed(["cargo", "check", "-q", "-p", f"user_{version}"], crates, env))
     median = {version: statistics.median(samples) for version, samples in times.items()}
     detail = lambda a, b: f"{median[a]:.2f}s vs {median[b]:.2f}s, {items} items, median of {rounds}"
-    figure("compile.kelvane_vs_manual", median["kelvane"] / median["manual"], "<=1.50",
+    # The goals are judged on rustc's instruction counts below, which the load of the
+    # machine does not move; the times vary by about 0.1 between runs.
+    figure("compile.kelvane_vs_manual", median["kelvane"] / median["manual"], "-",
            detail("kelvane", "manual"))
-    figure("compile.kelvane_vs_expanded", median["kelvane"] / median["expanded"], "<=1.03",
+    figure("compile.kelvane_vs_expanded", median["kelvane"] / median["expanded"], "-",
            detail("kelvane", "expanded") + "; the macros' own share of the check")
     figure("compile.kelvane_vs_plain", median["kelvane"] / median["plain"], "-",
            detail("kelvane", "plain"))
@@ -134,8 +136,8 @@ def compile_time(root, work, quick):
            detail("without_all", "manual") + "; the generated code without all of these")
     if not quick:
         counts = check_instructions(crates, env, ["kelvane", "expanded", "manual"])
-        for base in ("expanded", "manual"):
-            figure(f"compile.kelvane_vs_{base}.instructions", counts["kelvane"] / counts[base], "-",
+        for base, goal in (("expanded", "<=1.03"), ("manual", "<=1.50")):
+            figure(f"compile.kelvane_vs_{base}.instructions", counts["kelvane"] / counts[base], goal,
                    f"instructions {counts['kelvane']} vs {counts[base]}, rustc under callgrind")
 
 

@@ -2,9 +2,10 @@
 //!
 //! A template is written as the code it produces. Each of its tokens is made at
 //! `Span::call_site()`, or at the span given to `quote_spanned!`; an interpolated `#var`
-//! keeps the spans of its own tokens, the user's among them.
+//! keeps the spans of its own tokens, the user's among them. The long call-site runs of
+//! `quote!` are lexed by the compiler from the template's text; punctuation built one by one
+//! takes the spacing the lexer gives it.
 
-pub(crate) use super::tokens::push_text;
 use super::tokens::{
     append, push, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
 };
@@ -155,36 +156,48 @@ pub(crate) fn push_group(
     push(tokens, TokenTree::Group(group));
 }
 
-/// Checks that the template tokens printed as `text`, which the compiler lexes, are the tokens
-/// that `build` makes one by one, spacing included.
+/// Appends the run of template tokens that `build` makes, printed as `text`.
+///
+/// The unit tests run on `proc-macro2`'s tokens, which are built faster than lexed, so a run
+/// that the compiler would lex is built there too; in the debug tests it is first checked to be
+/// the tokens that its text lexes to, spacing included.
 #[cfg(test)]
-pub(crate) fn assert_lexed_as_built(text: &str, build: impl FnOnce(&mut TokenStream)) {
+pub(crate) fn push_built_run(
+    tokens: &mut TokenStream,
+    text: &str,
+    build: impl FnOnce(&mut TokenStream),
+) {
     let mut built = TokenStream::new();
     build(&mut built);
-    let lexed: TokenStream = text.parse().expect("template text lexes");
-    let describe = |tokens: TokenStream| -> Vec<String> {
-        tokens
-            .into_iter()
-            .map(|token| match token {
-                TokenTree::Punct(punct) => format!("{:?} {:?}", punct.as_char(), punct.spacing()),
-                TokenTree::Ident(ident) => format!("ident {ident}"),
-                token => format!("other {token}"),
-            })
-            .collect()
-    };
-    assert_eq!(
-        describe(lexed),
-        describe(built),
-        "the template run `{text}`"
-    );
+    #[cfg(debug_assertions)]
+    {
+        let described = |tokens: TokenStream| -> Vec<String> {
+            tokens
+                .into_iter()
+                .map(|token| match token {
+                    TokenTree::Punct(punct) => {
+                        format!("{:?} {:?}", punct.as_char(), punct.spacing())
+                    }
+                    TokenTree::Ident(ident) => format!("ident {ident}"),
+                    token => format!("other {token}"),
+                })
+                .collect()
+        };
+        let lexed: TokenStream = text.parse().expect("template text lexes");
+        assert_eq!(
+            described(lexed),
+            described(built.clone()),
+            "the template run `{text}`"
+        );
+    }
+    tokens.extend(built);
 }
 
 /// The tokens of a template, each at `Span::call_site()`; `#var` writes the tokens of `var`.
 ///
 /// A run of eight or more template tokens between interpolations and groups is written as its
 /// text, which the compiler lexes in one call: that costs about as much as building eight
-/// tokens one by one, and generates less code. In the unit tests each such run is also built
-/// token by token and compared with what the text lexes to.
+/// tokens one by one, and generates less code. The unit tests build it (`push_built_run`).
 macro_rules! quote {
     ($($tt:tt)*) => {{
         #[allow(unused_mut)]
@@ -258,9 +271,11 @@ macro_rules! quote_group {
 /// else token by token at `$span`.
 macro_rules! quote_run {
     ($tokens:ident $span:ident lexed $a:tt $b:tt $c:tt $d:tt $e:tt $f:tt $g:tt $h:tt $($run:tt)*) => {
-        $crate::syntax::quote::push_text(&mut $tokens, stringify!($a $b $c $d $e $f $g $h $($run)*));
+        #[cfg(not(test))]
+        $tokens.push_text(stringify!($a $b $c $d $e $f $g $h $($run)*));
         #[cfg(test)]
-        $crate::syntax::quote::assert_lexed_as_built(
+        $crate::syntax::quote::push_built_run(
+            &mut $tokens,
             stringify!($a $b $c $d $e $f $g $h $($run)*),
             |run| {
                 quote_tokens!(run $span $a $b $c $d $e $f $g $h $($run)*);

@@ -6,7 +6,8 @@
 //! vector of trees on the macro's side instead. Its identifiers, punctuation and literals
 //! are the compiler's own values, which live on the macro's side already; a group read
 //! from the input keeps the compiler's group, opened on first use and written out again
-//! as it is. The output reaches the compiler in one call per group that the macro built.
+//! as it is. The output reaches the compiler in one call per group that the macro built,
+//! and one per run of template text, which the compiler lexes.
 
 // In the unit tests the crate runs on `proc-macro2`'s streams; this module is compiled there
 // for its own tests only.
@@ -188,12 +189,15 @@ impl Extend<TokenTree> for TokenStream {
 
 impl Extend<TokenStream> for TokenStream {
     fn extend<I: IntoIterator<Item = TokenStream>>(&mut self, streams: I) {
-        for stream in streams {
-            if self.is_empty() {
-                *self = stream;
-            } else {
-                self.append(&stream);
+        for Self { trees, texts } in streams {
+            let before = self.trees.len();
+            if before == 0 && self.texts.is_empty() {
+                *self = Self { trees, texts };
+                continue;
             }
+            self.trees.extend(trees);
+            let texts = texts.into_iter().map(|(at, text)| (before + at, text));
+            self.texts.extend(texts);
         }
     }
 }

@@ -32,14 +32,6 @@ pub(crate) fn push(tokens: &mut TokenStream, tree: TokenTree) {
     tokens.extend([tree]);
 }
 
-/// Appends the tokens of the template text `text`, which lexes, at the call site.
-pub(crate) fn push_text(tokens: &mut TokenStream, text: &'static str) {
-    #[cfg(not(test))]
-    tokens.push_text(text);
-    #[cfg(test)]
-    tokens.extend(text.parse::<TokenStream>().expect("template text lexes"));
-}
-
 /// Appends the trees of `other` to `tokens`.
 pub(crate) fn append(tokens: &mut TokenStream, other: &TokenStream) {
     #[cfg(not(test))]
