@@ -3,7 +3,8 @@
 use crate::syntax::{
     flatten_none, ident_eq, is_name, is_path_type, is_punct, path_segments, split_commas,
     Attribute, Cursor, Delimiter, Error, FnArg, Generics, Group, Ident, ImplBlock, ImplItem,
-    ImplItemFn, ParamKind, Result, Signature, Spacing, Span, ToTokens, TokenStream, TokenTree,
+    ImplItemFn, ParamKind, Punct, Receiver, Result, Signature, Spacing, Span, ToTokens,
+    TokenStream, TokenTree,
 };
 use crate::utils::{receiver_ident, CratePath, ReplaceReceiver};
 
@@ -252,6 +253,16 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
     }
 }
 
+/// The first parameter of a validated `drop`, its receiver, and the comma after it.
+fn first_receiver(sig: &Signature) -> (&FnArg, &Receiver, &Option<Punct>) {
+    let (arg, comma) = &sig.inputs[0];
+    let receiver = arg
+        .receiver
+        .as_ref()
+        .expect("internal error: drop() should have a receiver");
+    (arg, receiver, comma)
+}
+
 /// The user's `drop` as `unsafe fn drop`, which hands the pinned value to the user's body, moved
 /// into a function `__drop_inner` with `Self` replaced.
 fn drop_method(
@@ -261,11 +272,7 @@ fn drop_method(
     krate: &CratePath,
 ) -> TokenStream {
     let sig = &method.sig;
-    let (arg, comma) = &sig.inputs[0];
-    let receiver = arg
-        .receiver
-        .as_ref()
-        .expect("internal error: drop() should have a receiver");
+    let (arg, receiver, comma) = first_receiver(sig);
     let self_token = &receiver.self_token;
     let inputs = {
         let mut inputs = receiver.with_mutability(&arg.attrs, None);
@@ -378,11 +385,7 @@ fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> 
 
     let replace = ReplaceReceiver(&self_ty);
     let sig = &method.sig;
-    let (arg, comma) = &sig.inputs[0];
-    let receiver = arg
-        .receiver
-        .as_ref()
-        .expect("internal error: drop() should have a receiver");
+    let (arg, receiver, comma) = first_receiver(sig);
     let Some((_, ty)) = &receiver.ty else {
         unreachable!("drop() should have a typed receiver");
     };

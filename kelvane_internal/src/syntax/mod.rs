@@ -21,7 +21,7 @@ pub(crate) use self::cursor::{flatten_none, is_keyword_text, split_commas, Curso
 pub(crate) use self::error::{Error, Result};
 pub(crate) use self::generics::{Generics, ParamKind, WhereClause};
 pub(crate) use self::impl_block::{
-    is_path_type, path_segments, FnArg, ImplBlock, ImplItem, ImplItemFn, Signature,
+    is_path_type, path_segments, FnArg, ImplBlock, ImplItem, ImplItemFn, Receiver, Signature,
 };
 pub(crate) use self::item::{body_position, Body, Data, Field, Fields, Item, Variant, Visibility};
 pub(crate) use self::quote::{punct, ToTokens};
