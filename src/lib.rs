@@ -355,6 +355,17 @@ unsafe impl<T: ?Sized + __private::PinnedDrop> PinnedDropForAllParameters for T 
 )]
 pub struct UnpinnedPhantomPinned;
 
+/// Writes its input as it is, for `#[kelvane]`, which emits the items it generates inside it:
+/// where the runtime crate's path does not resolve, the compiler reports that path once, at
+/// this macro, and reads none of the items.
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __kelvane_generated {
+    ($($items:tt)*) => {
+        $($items)*
+    };
+}
+
 /// Items that generated code names; not a public API.
 #[doc(hidden)]
 pub mod __private {
@@ -366,6 +377,8 @@ pub mod __private {
     pub use core::ptr;
 
     pub use kelvane_internal::{__KelvaneInternalDerive, pin};
+
+    pub use crate::__kelvane_generated as generated;
 
     pub use super::{
         Applies, HasPinnedDropArgument, HasUnsafeUnpinArgument, NeverUnpin,

@@ -77,8 +77,27 @@ impl ProjReplace {
     }
 }
 
+/// Where the derive's generation reads the arguments of `#[kelvane(...)]`.
+#[derive(Clone, Copy)]
+pub(super) enum ArgsSource<'a> {
+    /// The hidden argument attribute among the item's attributes, for the derive that the
+    /// front end attached.
+    Attribute,
+    /// The arguments, groups without delimiters opened up, and the span that ends them, for
+    /// the front end that generates in its own call.
+    Given(&'a [TokenTree], Span),
+}
+
+/// Reads the arguments from `source`, the hidden attribute being among the item's `attrs`.
+pub(super) fn parse_args(attrs: &[Attribute], source: ArgsSource<'_>) -> Result<Args> {
+    match source {
+        ArgsSource::Attribute => parse_hidden_args(attrs),
+        ArgsSource::Given(tokens, end) => Args::parse(tokens, end),
+    }
+}
+
 /// Reads the arguments out of the hidden attribute among the item's attributes.
-pub(super) fn parse_args(attrs: &[Attribute]) -> Result<Args> {
+fn parse_hidden_args(attrs: &[Attribute]) -> Result<Args> {
     if let Some(attr) = attrs.find("kelvane") {
         return Err(Error::new_spanned(attr, "duplicate #[kelvane] attribute"));
     }
@@ -181,13 +200,18 @@ pub(super) struct KnownArgs {
     pub(super) unsafe_unpin: Option<Span>,
 }
 
-/// What `attrs` tell of the arguments even when they do not parse; `None` without the hidden
-/// attribute.
-pub(super) fn known_args(attrs: &[Attribute]) -> Option<KnownArgs> {
-    let attr = attrs.iter().find(|attr| is_argument_attribute(attr))?;
-    let (tokens, _) = hidden_args(attr).ok().flatten()?;
-    let tokens = flatten_none(tokens);
-    let (krate, conflicts) = match parse_args(attrs) {
+/// What `source` tells of the arguments even when they do not parse, the hidden attribute
+/// being among the item's `attrs`; `None` without it.
+pub(super) fn known_args(attrs: &[Attribute], source: ArgsSource<'_>) -> Option<KnownArgs> {
+    let tokens = match source {
+        ArgsSource::Attribute => {
+            let attr = attrs.iter().find(|attr| is_argument_attribute(attr))?;
+            let (tokens, _) = hidden_args(attr).ok().flatten()?;
+            flatten_none(tokens)
+        }
+        ArgsSource::Given(tokens, _) => tokens.to_vec(),
+    };
+    let (krate, conflicts) = match parse_args(attrs, source) {
         Ok(args) => (args.krate, args.conflicts),
         Err(_) => (CratePath::default(), Vec::new()),
     };
@@ -402,7 +426,7 @@ fn conflicting_name(
 
 #[cfg(test)]
 mod tests {
-    use super::{parse_args, Args, DropMode, ProjReplace, UnpinMode};
+    use super::{parse_args, Args, ArgsSource, DropMode, ProjReplace, UnpinMode};
     use crate::syntax::{flatten_none, Attribute, Cursor, Ident, Span, TokenStream};
 
     /// A one-line summary of `args`, naming what each field holds.
@@ -691,7 +715,7 @@ mod tests {
             ),
         ];
         for (source, expected) in cases {
-            match parse_args(&attributes(source)) {
+            match parse_args(&attributes(source), ArgsSource::Attribute) {
                 Ok(args) => panic!("`{source}` was accepted as {}", summary(&args)),
                 Err(err) => assert_eq!(err.to_string(), expected, "for `{source}`"),
             }
@@ -706,7 +730,7 @@ mod tests {
             "#[::a::b::__private::pin(__private(crate = ::a::b, PinnedDrop, project = P))]",
         ];
         for source in accepted {
-            let args = parse_args(&attributes(source))
+            let args = parse_args(&attributes(source), ArgsSource::Attribute)
                 .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
             let expected =
                 "drop=Routine unpin=Automatic project=P project_ref=- replace=Disabled crate=";

@@ -1,18 +1,26 @@
-//! The `#[kelvane]` front end: checks the item and attaches the derive with the arguments.
+//! The `#[kelvane]` front end: checks the item, then generates the projections itself where
+//! tokens tell all that the compiler would, or else attaches the derive with the arguments.
 
-use super::args::{crate_path, hidden_list, is_argument_attribute};
+use super::args::{crate_path, hidden_list, is_argument_attribute, ArgsSource};
+use super::derive::generate;
 use super::marker::PinMarker;
 use crate::syntax::{
-    flatten_none, Attribute, AttributeSlice, Cursor, Error, Result, Span, TokenStream, TokenTree,
-    Visibility,
+    flatten_none, is_name, is_punct, Attribute, AttributeSlice, Cursor, Delimiter, Error, Group,
+    Item, Result, Span, TokenStream, TokenTree, Visibility,
 };
 
-/// Returns the item with the hidden derive and the argument attribute appended to its
-/// attributes, and the marker path on each `#[pin]` of its fields and variants.
+/// Returns the item and its projections, or the item handed to the derive.
 ///
-/// The argument attribute is the attribute macro `__private::pin`, which the compiler expands
-/// after the derive: it removes the markers again. Were it expanded first, it would also remove
-/// itself, and the derive would fail for want of the arguments.
+/// The item is generated for in this call when nothing in it waits for the compiler (see
+/// [`generates_directly`]): then the output is the item without its `#[pin]`s, and after it what
+/// the derive would generate for it.
+///
+/// Otherwise the item gets the hidden derive and the argument attribute appended to its
+/// attributes, and the marker path on each `#[pin]` of its fields and variants: the compiler
+/// evaluates the `cfg`s and `cfg_attr`s before the derive sees the item. The argument attribute
+/// is the attribute macro `__private::pin`, which the compiler expands after the derive: it
+/// removes the markers again. Were it expanded first, it would also remove itself, and the
+/// derive would fail for want of the arguments.
 pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<TokenStream> {
     let tokens: Vec<TokenTree> = input.into_iter().collect();
     let mut cursor = Cursor::new(&tokens, Span::call_site());
@@ -44,15 +52,97 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
         ));
     }
 
-    let krate = crate_path(&flatten_none(args.clone()))?;
-    let attrs = &tokens[..tokens.len() - body.len()];
-    let body = PinMarker::new(&krate).write(body);
+    let flat_args = flatten_none(args.clone());
+    let krate = crate_path(&flat_args)?;
+    let marker = PinMarker::new(&krate);
+    let attr_tokens = &tokens[..tokens.len() - body.len()];
+    if generates_directly(&attrs, &tokens) {
+        if let Some(item) = Item::read(&tokens) {
+            let body = marker.remove_all(body);
+            let generated = generate(&item, ArgsSource::Given(&flat_args, Span::call_site()));
+            // The generated items are moved into the group: interpolating them would copy
+            // every token.
+            let mut output = quote!(#attr_tokens #body #krate::__private::generated!);
+            output.extend([TokenTree::Group(Group::new(Delimiter::Brace, generated))]);
+            return Ok(output);
+        }
+    }
+    let body = marker.write(body);
     Ok(quote! {
-        #attrs
+        #attr_tokens
         #[derive(#krate::__private::__KelvaneInternalDerive)]
         #[#krate::__private::pin(__private(#args))]
         #body
     })
+}
+
+/// Whether the item of `tokens`, whose outer attributes are `attrs`, is read from its tokens
+/// exactly as the derive would read it after the compiler: no attribute in it is a `cfg` or
+/// `cfg_attr` or hides its path in a `macro_rules!` fragment, and each outer attribute is one
+/// of the compiler's inert ones, which leave the item as it is.
+///
+/// Any other outer attribute may be a macro that rewrites the item after this one, or one
+/// whose errors the derive or the compiler report as they always have.
+fn generates_directly(attrs: &[Attribute], tokens: &[TokenTree]) -> bool {
+    attrs.iter().all(is_inert) && !holds_unevaluated(tokens)
+}
+
+/// The compiler's attributes that neither remove nor rewrite the item they are on.
+const INERT: [&str; 11] = [
+    "allow",
+    "deny",
+    "deprecated",
+    "derive",
+    "doc",
+    "expect",
+    "forbid",
+    "must_use",
+    "non_exhaustive",
+    "repr",
+    "warn",
+];
+
+/// Whether `attr` is one of the [`INERT`] attributes or a `rustfmt::` or `clippy::` tool attribute.
+fn is_inert(attr: &Attribute) -> bool {
+    let tool = match &attr.meta.path[..] {
+        [TokenTree::Ident(tool), TokenTree::Punct(_), ..] => Some(tool),
+        _ => None,
+    };
+    INERT.iter().any(|name| attr.is(name))
+        || tool.is_some_and(|tool| is_name(tool, "rustfmt") || is_name(tool, "clippy"))
+}
+
+/// Whether an attribute anywhere in `tokens`, groups included, is a `cfg` or `cfg_attr` or
+/// has a path that a group without delimiters starts or interrupts.
+fn holds_unevaluated(tokens: &[TokenTree]) -> bool {
+    tokens.iter().enumerate().any(|(index, token)| match token {
+        TokenTree::Group(group) => {
+            let contents: Vec<TokenTree> = group.stream().into_iter().collect();
+            let pound_before = match index.checked_sub(1) {
+                Some(before) if is_punct(tokens.get(before), '!') => before.checked_sub(1),
+                before => before,
+            };
+            let is_attribute = group.delimiter() == Delimiter::Bracket
+                && pound_before.is_some_and(|before| is_punct(tokens.get(before), '#'));
+            (is_attribute && is_unevaluated(&contents)) || holds_unevaluated(&contents)
+        }
+        _ => false,
+    })
+}
+
+/// Whether the attribute `contents` are a `cfg` or `cfg_attr`, by the last name of the path,
+/// or a path that a group without delimiters starts or interrupts.
+fn is_unevaluated(contents: &[TokenTree]) -> bool {
+    let mut last = None;
+    for token in contents {
+        match token {
+            TokenTree::Ident(ident) => last = Some(ident),
+            TokenTree::Punct(punct) if punct.as_char() == ':' => {}
+            TokenTree::Group(group) if group.delimiter() == Delimiter::None => return true,
+            _ => break,
+        }
+    }
+    last.is_some_and(|name| is_name(name, "cfg") || is_name(name, "cfg_attr"))
 }
 
 /// Returns the item without the markers that the front end wrote on its fields and variants,

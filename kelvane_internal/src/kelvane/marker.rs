@@ -6,6 +6,7 @@
 //! spans: when `P` does not resolve, the compiler reports that one path once, where a `pin`
 //! helper of a derive that never ran would fail once per field. The hidden attribute
 //! `P::__private::pin` on the item, which runs after the derive, removes the markers again.
+//! A front end that generates in its own call removes the `#[pin]`s itself.
 
 use crate::syntax::{
     body_position, Attribute, Body, Cursor, Delimiter, Error, Group, MetaKind, Result, Span,
@@ -90,6 +91,12 @@ impl<'a> PinMarker<'a> {
         map_member_attrs(item, &mut |attr| {
             self.is_written(attr).then(TokenStream::new)
         })
+    }
+
+    /// The struct or enum `item` without the markers of its fields and variants in any form,
+    /// as the front end and the derive together leave it.
+    pub(super) fn remove_all(&self, item: &[TokenTree]) -> TokenStream {
+        map_member_attrs(item, &mut |attr| self.is_pin(attr).then(TokenStream::new))
     }
 }
 

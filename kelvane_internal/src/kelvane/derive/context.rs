@@ -1,6 +1,6 @@
 //! The context of one derive call: the item's parts and what every projection of it shares.
 
-use super::super::args::{parse_args, Args, DropMode, ProjReplace, UnpinMode};
+use super::super::args::{Args, DropMode, ProjReplace, UnpinMode};
 use crate::syntax::{
     Attribute, Error, Generics, Ident, Result, Span, TokenStream, TokenTree, Visibility,
     WhereClause,
@@ -77,10 +77,11 @@ pub(super) struct Context<'a> {
 }
 
 impl<'a> Context<'a> {
-    /// Reads the arguments and prepares the projection names, lifetime, generics and visibility.
+    /// Prepares the projection names, lifetime, generics and visibility for the arguments `args`.
     ///
     /// `field_types` are the types of all fields, read only for the lifetimes they declare.
     pub(super) fn new<'f>(
+        args: Args,
         attributes: &'a [Attribute],
         visibility: &'a Visibility,
         name: &'a Ident,
@@ -96,7 +97,7 @@ impl<'a> Context<'a> {
             project_replace,
             krate,
             conflicts,
-        } = parse_args(attributes)?;
+        } = args;
         ensure_impl_header(&krate, name, generics)?;
 
         let given = [

@@ -6,7 +6,7 @@
 //! a type declared with its argument, so that such an impl for any other type fails with a
 //! message that names the missing argument.
 
-use super::super::args::known_args;
+use super::super::args::{known_args, ArgsSource};
 use super::context::{ensure_impl_header, Context};
 use crate::syntax::{Error, Generics, Ident, Item, Span, TokenStream};
 use crate::utils::CratePath;
@@ -53,10 +53,10 @@ fn marker_impl(
 /// other, `error`, and the marker impl of each argument that `PinnedDrop` or `UnsafeUnpin`
 /// starts, so that the user's impls for those arguments report nothing more.
 ///
-/// The markers are read from the argument tokens, which need not parse; they are left out
-/// where a generic parameter would take the place of a name that their header writes.
-pub(super) fn beside_error(item: &Item, error: Error) -> TokenStream {
-    let Some(known) = known_args(&item.attrs) else {
+/// The markers are read from the argument tokens in `source`, which need not parse; they are
+/// left out where a generic parameter would take the place of a name that their header writes.
+pub(super) fn beside_error(item: &Item, source: ArgsSource<'_>, error: Error) -> TokenStream {
+    let Some(known) = known_args(&item.attrs, source) else {
         return error.into_compile_error();
     };
     let mut tokens: TokenStream = known

@@ -18,6 +18,7 @@ use self::markers::beside_error;
 use self::output::GenerateTokens;
 use self::refused::{ensure_no_unsafe_fields, ensure_not_pin_v2};
 use self::structs::parse_struct;
+use super::args::{parse_args, ArgsSource};
 use crate::syntax::{Data, Error, Item, Result, TokenStream, TokenTree};
 
 /// The projection items for the derive input `input`, or its errors and what stands beside them.
@@ -30,13 +31,20 @@ pub(super) fn parse_derive(input: TokenStream) -> TokenStream {
         )
         .into_compile_error();
     };
-    projections(&item).unwrap_or_else(|error| beside_error(&item, error))
+    generate(&item, ArgsSource::Attribute)
+}
+
+/// The projection items of `item` for the arguments in `source`, or its errors and what stands
+/// beside them.
+pub(super) fn generate(item: &Item, source: ArgsSource<'_>) -> TokenStream {
+    projections(item, source).unwrap_or_else(|error| beside_error(item, source, error))
 }
 
 /// The projection items of `item`, after the errors of arguments that exclude each other.
-fn projections(item: &Item) -> Result<TokenStream> {
+fn projections(item: &Item, source: ArgsSource<'_>) -> Result<TokenStream> {
     ensure_no_unsafe_fields(item)?;
     ensure_not_pin_v2(&item.attrs)?;
+    let args = parse_args(&item.attrs, source)?;
     let field_types = item.fields().into_iter().map(|field| &field.ty);
     let mut generate = GenerateTokens::default();
     let type_kind = match item.data {
@@ -44,6 +52,7 @@ fn projections(item: &Item) -> Result<TokenStream> {
         Data::Enum(..) => TypeKind::Enum,
     };
     let mut cx = Context::new(
+        args,
         &item.attrs,
         &item.vis,
         &item.ident,
