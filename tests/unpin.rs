@@ -249,6 +249,24 @@ macro_rules! pinned_through_fragments {
 pinned_through_fragments!(Fragments, pin, pin, pin, pin);
 pinned_through_fragments!(RawFragments, r#pin, r#pin, r#pin, r#pin);
 
+/// Declares `$name<A, B>` with fields marked through fragments that arrive as plain tokens:
+/// without a `cfg` to evaluate, `#[kelvane]` reads the marks itself.
+macro_rules! pinned_through_tokens {
+    ($name:ident, $ident:ident, $($tt:tt)*) => {
+        #[kelvane]
+        struct $name<A, B> {
+            #[$ident]
+            ident: A,
+            #[$($tt)*]
+            tokens: B,
+            unpinned: u8,
+        }
+    };
+}
+
+pinned_through_tokens!(Tokens, pin, pin);
+pinned_through_tokens!(RawTokens, r#pin, r#pin);
+
 #[test]
 fn pin_attributes_from_macro_fragments_pin_their_fields() {
     check_unpin! {
@@ -264,6 +282,12 @@ fn pin_attributes_from_macro_fragments_pin_their_fields() {
         RawFragments<u8, u8, PhantomPinned, u8, u8> => false,
         RawFragments<u8, u8, u8, PhantomPinned, u8> => false,
         RawFragments<u8, u8, u8, u8, PhantomPinned> => false,
+        Tokens<u8, u8> => true,
+        Tokens<PhantomPinned, u8> => false,
+        Tokens<u8, PhantomPinned> => false,
+        RawTokens<u8, u8> => true,
+        RawTokens<PhantomPinned, u8> => false,
+        RawTokens<u8, PhantomPinned> => false,
     }
 }
 

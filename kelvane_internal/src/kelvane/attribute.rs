@@ -160,9 +160,37 @@ pub(super) fn remove_markers(args: TokenStream, input: TokenStream) -> TokenStre
 
 #[cfg(test)]
 mod tests {
-    use proc_macro2::TokenStream;
+    use proc_macro2::{Delimiter, Group, TokenStream, TokenTree};
 
     use super::parse_attribute;
+
+    /// The tokens of `source`, with each `$frag` replaced by a group without delimiters around
+    /// `fragment`, as a `macro_rules!` fragment arrives.
+    fn tokens_with(source: &str, fragment: &str) -> TokenStream {
+        let lexed: TokenStream = source
+            .parse()
+            .unwrap_or_else(|err| panic!("test tokens `{source}` do not lex: {err}"));
+        replace_fragments(lexed, &tokens(fragment))
+    }
+
+    fn replace_fragments(input: TokenStream, fragment: &TokenStream) -> TokenStream {
+        let mut output = Vec::new();
+        let mut trees = input.into_iter().peekable();
+        while let Some(tree) = trees.next() {
+            match tree {
+                TokenTree::Punct(dollar) if dollar.as_char() == '$' => {
+                    trees.next();
+                    output.push(Group::new(Delimiter::None, fragment.clone()).into());
+                }
+                TokenTree::Group(group) => {
+                    let stream = replace_fragments(group.stream(), fragment);
+                    output.push(Group::new(group.delimiter(), stream).into());
+                }
+                tree => output.push(tree),
+            }
+        }
+        output.into_iter().collect()
+    }
 
     fn tokens(source: &str) -> TokenStream {
         source
@@ -170,17 +198,105 @@ mod tests {
             .unwrap_or_else(|err| panic!("test tokens `{source}` do not lex: {err}"))
     }
 
+    /// Whether the front end hands `item` to the derive rather than generating for it.
+    fn hands_off(item: TokenStream) -> bool {
+        let source = item.to_string();
+        let output = parse_attribute(&TokenStream::new(), item)
+            .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
+        output.to_string().contains("__KelvaneInternalDerive")
+    }
+
+    #[test]
+    fn generated_directly_or_handed_off() {
+        let direct = [
+            ("struct S;", ""),
+            (
+                "/// Docs.\n#[derive(Debug)] #[repr(C)] #[allow(a)] #[r#warn(b)] #[deny(c)] \
+                 #[forbid(d)] #[expect(e)] #[must_use] #[non_exhaustive] #[deprecated] \
+                 #[rustfmt::skip] #[clippy::msrv = \"1.85\"] pub struct S<#[doc = \"T\"] T> \
+                 { #[pin] #[doc = \"a\"] #[allow(dead_code)] a: T, #[r#pin] b: [u8; { #[allow(x)] 1 }] }",
+                "",
+            ),
+            ("enum E { #[doc = \"A\"] A(#[pin] u8), #[cfgs] B { #[a::cfg_x] b: u8 } }", ""),
+            // A fragment that is only a value leaves the attribute's name in view.
+            ("struct S { #[doc = $frag] #[pin] a: u8 }", "\"x\""),
+            ("#[derive($frag)] struct S(#[pin] u8);", "Debug"),
+        ];
+        let handed_off = [
+            // What the compiler evaluates, wherever it stands.
+            ("#[cfg(all())] struct S;", ""),
+            ("#[cfg_attr(all(), derive(Debug))] struct S;", ""),
+            ("#[r#cfg(all())] struct S;", ""),
+            ("struct S { #[cfg(all())] a: u8 }", ""),
+            ("struct S(#[cfg_attr(all(), pin)] u8);", ""),
+            ("struct S(#[r#cfg_attr(all(), pin)] u8);", ""),
+            ("enum E { #[cfg(all())] A(u8), B }", ""),
+            ("enum E { A { #[cfg(any())] #[pin] a: u8 } }", ""),
+            ("struct S<#[cfg(all())] T>(T);", ""),
+            ("struct S<T>([T; { #[cfg(all())] 1 }]);", ""),
+            // Attributes whose name a fragment hides or interrupts.
+            ("struct S(#[$frag] u8);", "cfg_attr(all(), pin)"),
+            ("struct S(#[$frag] u8);", "pin"),
+            ("#[$frag] struct S;", "doc = \"x\""),
+            ("enum E { #[$frag] A(u8) }", "doc = \"x\""),
+            ("struct S(#[a::$frag] u8);", "cfg"),
+            // Outer attributes that are not known to leave the item alone.
+            ("#[inline] struct S;", ""),
+            ("#[kelvane::kelvane] struct S;", ""),
+            ("#[pin_v2] struct S;", ""),
+            ("#[serde::rename = \"s\"] struct S;", ""),
+            ("#[::rustfmt::skip] struct S;", ""),
+            ("#[rustfmt] struct S;", ""),
+        ];
+        for (cases, expected) in [(&direct[..], false), (&handed_off[..], true)] {
+            for (source, fragment) in cases {
+                let item = tokens_with(source, fragment);
+                assert_eq!(
+                    hands_off(item),
+                    expected,
+                    "for `{source}` with `{fragment}`"
+                );
+            }
+        }
+    }
+
+    #[test]
+    fn generated_item() {
+        // What the derive generates behind the front end, for the same item and arguments.
+        let item = "#[derive(Debug)] pub struct S<T> { #[pin] a: T, #[doc = \"b\"] #[r#pin] b: u8, c: u8 }";
+        let without_pins =
+            "# [derive (Debug)] pub struct S < T > { a : T , # [doc = \"b\"] b : u8 , c : u8 }";
+        for args in [
+            "",
+            "project = P, PinnedDrop",
+            "UnsafeUnpin, !Unpin",
+            "foo, PinnedDrop",
+        ] {
+            let output = parse_attribute(&tokens(args), tokens(item))
+                .unwrap_or_else(|err| panic!("`{args}` was rejected: {err}"));
+            let derive_input = format!("#[::kelvane::__private::pin(__private({args}))] {item}");
+            let derived = crate::kelvane::derive(tokens(&derive_input));
+            let expected =
+                format!("{without_pins} :: kelvane :: __private :: generated ! {{ {derived} }}");
+            assert_eq!(output.to_string(), expected, "for `{args}`");
+        }
+    }
+
     #[test]
     fn rewritten_item() {
         // `$derive` stands for the attached derive, `$pin` for the argument attribute's path
         // and the markers'.
         let cases = [
-            ("", "struct S;", "$derive # [$pin (__private ())] struct S ;"),
+            (
+                "",
+                "#[cfg(all())] struct S;",
+                "# [cfg (all ())] $derive # [$pin (__private ())] struct S ;",
+            ),
             (
                 "not valid at all ,",
-                "/// Docs.\n#[derive(Debug)] #[repr(C)] pub(crate) enum E { #[pin] A(#[pin] u8) }",
+                "/// Docs.\n#[derive(Debug)] #[repr(C)] pub(crate) enum E { #[pin] A(#[pin] u8), #[cfg(all())] B }",
                 "# [doc = \" Docs.\"] # [derive (Debug)] # [repr (C)] $derive \
-                 # [$pin (__private (not valid at all ,))] pub (crate) enum E { # [$pin] A (# [$pin] u8) }",
+                 # [$pin (__private (not valid at all ,))] pub (crate) enum E { # [$pin] A (# [$pin] u8) , # [cfg (all ())] B }",
             ),
             (
                 "project = P",
@@ -217,12 +333,13 @@ mod tests {
             ),
         ];
         for (args, expected) in cases {
-            let output = parse_attribute(&tokens(args), tokens("struct S(#[pin] u8);"))
-                .map(|output| output.to_string())
-                .map_err(|err| err.to_string());
+            let output =
+                parse_attribute(&tokens(args), tokens("#[cfg(all())] struct S(#[pin] u8);"))
+                    .map(|output| output.to_string())
+                    .map_err(|err| err.to_string());
             let expected = expected.map(|path| {
                 format!(
-                    "# [derive ({path} :: __private :: __KelvaneInternalDerive)] \
+                    "# [cfg (all ())] # [derive ({path} :: __private :: __KelvaneInternalDerive)] \
                      # [{path} :: __private :: pin (__private ({}))] \
                      struct S (# [{path} :: __private :: pin] u8) ;",
                     tokens(args)

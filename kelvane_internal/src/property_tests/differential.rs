@@ -28,7 +28,9 @@ pub(super) fn compare(case: &Case) -> Result<(), String> {
             if matches!(parsed, syn::Item::Struct(_) | syn::Item::Enum(_)) {
                 compare_item(&derive_input(&parsed), &mut diff);
                 if let Case::Attribute { args, .. } = case {
-                    compare_markers(&tokens(args), &parsed, &mut diff);
+                    let must_hand_off = item.contains("#[__open_none") || holds_cfg(&parsed);
+                    let input = (tokens(item), &parsed);
+                    compare_front_end(&tokens(args), input, must_hand_off, &mut diff);
                 }
             }
         }
@@ -247,14 +249,122 @@ fn our_pinned(attrs: &[syntax::Attribute], krate: &CratePath) -> String {
     .to_owned()
 }
 
-/// The front end's markers against syn's reading of the item `parsed` it is given with `args`:
-/// the derive pins exactly the fields of the rewritten item that syn sees pinned in `parsed`,
-/// and removing the markers leaves each field and variant its other attributes as they were.
-fn compare_markers(args: &TokenStream, parsed: &syn::Item, diff: &mut Diff) {
+/// Whether syn sees a `cfg` or `cfg_attr` anywhere in `item`, plain or raw.
+fn holds_cfg(item: &syn::Item) -> bool {
+    struct Find(bool);
+    impl VisitMut for Find {
+        fn visit_attribute_mut(&mut self, attr: &mut syn::Attribute) {
+            let name = attr
+                .path()
+                .segments
+                .last()
+                .map(|segment| segment.ident.unraw());
+            self.0 |= name.is_some_and(|name| name == "cfg" || name == "cfg_attr");
+        }
+    }
+    let mut find = Find(false);
+    find.visit_item_mut(&mut item.clone());
+    find.0
+}
+
+/// The front end's output for the item of `input`, its tokens and syn's reading of them, with
+/// `args`, in whichever form it takes; an item with a `cfg`, a `cfg_attr` or an attribute from
+/// a fragment (`must_hand_off`) must be handed to the derive.
+fn compare_front_end(
+    args: &TokenStream,
+    (input, parsed): (TokenStream, &syn::Item),
+    must_hand_off: bool,
+    diff: &mut Diff,
+) {
     let Ok(krate) = crate_path(&flatten_none(args.clone())) else {
         return;
     };
-    let output = crate::kelvane::attribute(args, quote::ToTokens::to_token_stream(parsed));
+    let output = crate::kelvane::attribute(args, input.clone());
+    let Ok(syn::File { items, .. }) = syn::parse2(output.clone()) else {
+        return;
+    };
+    match &items[..] {
+        [syn::Item::Struct(_) | syn::Item::Enum(_)] => {
+            compare_markers(args, &krate, parsed, output, diff);
+        }
+        [direct @ (syn::Item::Struct(_) | syn::Item::Enum(_)), syn::Item::Macro(generated)] => {
+            if must_hand_off {
+                return diff.fail(
+                    "the front end generated for an item that the compiler must evaluate first",
+                );
+            }
+            compare_direct(args, (input, parsed), direct, &generated.mac.tokens, diff);
+        }
+        _ => {}
+    }
+}
+
+/// The front end's own generation against syn's reading of the item of `input`, given with
+/// `args`: the item without the `#[pin]`s is `direct`, and the `generated` items pin exactly
+/// the fields that syn sees pinned, and are what the derive generates behind the front end.
+fn compare_direct(
+    args: &TokenStream,
+    (input, parsed): (TokenStream, &syn::Item),
+    direct: &syn::Item,
+    generated: &TokenStream,
+    diff: &mut Diff,
+) {
+    compare_member_attrs(parsed, direct, diff);
+
+    let handed_off = crate::kelvane::attribute(args, quote::quote!(#[cfg(all())] #input));
+    let handed_off: syn::Item = syn::parse2(handed_off).expect("the handed-off item parses");
+    let derived = crate::kelvane::derive(derive_input(&handed_off));
+    diff.check(
+        "the generated items beside the derive's",
+        spaced(derived),
+        spaced(generated.clone()),
+    );
+
+    let Ok(syn::File { items, .. }) = syn::parse2(generated.clone()) else {
+        return diff.fail("the front end generated something other than items");
+    };
+    // The mutable projection: every field is a `Pin` or a `&mut`.
+    let is_projected = |field: &&syn::Field| match &field.ty {
+        syn::Type::Reference(reference) => reference.mutability.is_some(),
+        ty => is_pin_type(ty),
+    };
+    let Some(projection) = items.iter().find(|item| {
+        matches!(item, syn::Item::Struct(_) | syn::Item::Enum(_))
+            && syn_fields(item).iter().all(is_projected)
+    }) else {
+        return;
+    };
+    for (field, projected) in syn_fields(parsed).into_iter().zip(syn_fields(projection)) {
+        let pinned = if is_pin_type(&projected.ty) {
+            "yes"
+        } else {
+            "no"
+        };
+        diff.check(
+            "whether a field is pinned by the front end's own generation",
+            syn_pinned(&field.attrs),
+            pinned.to_owned(),
+        );
+    }
+}
+
+/// Whether `ty` is a path to `Pin<...>`.
+fn is_pin_type(ty: &syn::Type) -> bool {
+    matches!(ty, syn::Type::Path(path)
+        if path.path.segments.last().is_some_and(|segment| segment.ident == "Pin"))
+}
+
+/// The front end's markers against syn's reading of the item `parsed` it is given with `args`,
+/// whose crate path is `krate`: the derive pins exactly the fields of the rewritten item in
+/// `output` that syn sees pinned in `parsed`, and removing the markers leaves each field and
+/// variant its other attributes as they were.
+fn compare_markers(
+    args: &TokenStream,
+    krate: &CratePath,
+    parsed: &syn::Item,
+    output: TokenStream,
+    diff: &mut Diff,
+) {
     let Ok(syn::File { items, .. }) = syn::parse2(output.clone()) else {
         return;
     };
@@ -271,17 +381,23 @@ fn compare_markers(args: &TokenStream, parsed: &syn::Item, diff: &mut Diff) {
         diff.check(
             "whether a field is pinned behind the front end",
             syn_pinned(&field.attrs),
-            our_pinned(&ours.attrs, &krate),
+            our_pinned(&ours.attrs, krate),
         );
     }
 
     let removed = crate::kelvane::remove_markers(quote::quote!(__private(#args)), output);
     let removed: syn::Item = syn::parse2(removed).expect("the item without markers parses");
+    compare_member_attrs(parsed, &removed, diff);
+}
+
+/// Each field and variant of `left`, what the macros leave of `parsed`, has the attributes it
+/// has in `parsed` but its `#[pin]`s.
+fn compare_member_attrs(parsed: &syn::Item, left: &syn::Item, diff: &mut Diff) {
     let joined = |attrs: Vec<&syn::Attribute>| {
         let attrs: Vec<String> = attrs.into_iter().map(syn_tokens).collect();
         attrs.join(" | ")
     };
-    for (given, left) in member_attrs(parsed).into_iter().zip(member_attrs(&removed)) {
+    for (given, left) in member_attrs(parsed).into_iter().zip(member_attrs(left)) {
         let given = given.iter().filter(|attr| !is_pin(attr)).collect();
         diff.check(
             "the attributes of a field or variant without the markers",
