@@ -56,7 +56,7 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
     let krate = crate_path(&flat_args)?;
     let marker = PinMarker::new(&krate);
     let attr_tokens = &tokens[..tokens.len() - body.len()];
-    if generates_directly(&attrs, &tokens) {
+    if generates_directly(&attrs, &tokens, &flat_args) {
         if let Some(item) = Item::read(&tokens) {
             let body = marker.remove_all(body);
             let generated = generate(&item, ArgsSource::Given(&flat_args, Span::call_site()));
@@ -83,8 +83,16 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
 ///
 /// Any other outer attribute may be a macro that rewrites the item after this one, or one
 /// whose errors the derive or the compiler report as they always have.
-fn generates_directly(attrs: &[Attribute], tokens: &[TokenTree]) -> bool {
-    attrs.iter().all(is_inert) && !holds_unevaluated(tokens)
+///
+/// Arguments that name `PinnedDrop` hand off too: the compiler suggests no `where` clause
+/// in a derive's output, and a `#[pinned_drop]` impl less generic than the type fails a
+/// bound in the generated `Drop` impl, whose header is at the attribute here.
+fn generates_directly(attrs: &[Attribute], tokens: &[TokenTree], args: &[TokenTree]) -> bool {
+    attrs.iter().all(is_inert)
+        && !holds_unevaluated(tokens)
+        && !args
+            .iter()
+            .any(|arg| matches!(arg, TokenTree::Ident(ident) if is_name(ident, "PinnedDrop")))
 }
 
 /// The compiler's attributes that neither remove nor rewrite the item they are on.
@@ -198,10 +206,10 @@ mod tests {
             .unwrap_or_else(|err| panic!("test tokens `{source}` do not lex: {err}"))
     }
 
-    /// Whether the front end hands `item` to the derive rather than generating for it.
-    fn hands_off(item: TokenStream) -> bool {
+    /// Whether the front end hands `item` with `args` to the derive rather than generating for it.
+    fn hands_off(args: &str, item: TokenStream) -> bool {
         let source = item.to_string();
-        let output = parse_attribute(&TokenStream::new(), item)
+        let output = parse_attribute(&tokens(args), item)
             .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
         output.to_string().contains("__KelvaneInternalDerive")
     }
@@ -252,11 +260,25 @@ mod tests {
             for (source, fragment) in cases {
                 let item = tokens_with(source, fragment);
                 assert_eq!(
-                    hands_off(item),
+                    hands_off("", item),
                     expected,
                     "for `{source}` with `{fragment}`"
                 );
             }
+        }
+        // A `Drop` impl is generated in the derive, where the compiler suggests no `where`
+        // clause for a `#[pinned_drop]` impl that is less generic than the type.
+        for (args, expected) in [
+            ("project = P, UnsafeUnpin, project_replace", false),
+            ("PinnedDrop", true),
+            ("project = P, r#PinnedDrop", true),
+            ("PinnedDrop, foo", true),
+        ] {
+            assert_eq!(
+                hands_off(args, tokens("struct S;")),
+                expected,
+                "for `{args}`"
+            );
         }
     }
 
@@ -268,9 +290,9 @@ mod tests {
             "# [derive (Debug)] pub struct S < T > { a : T , # [doc = \"b\"] b : u8 , c : u8 }";
         for args in [
             "",
-            "project = P, PinnedDrop",
+            "project = P, project_replace",
             "UnsafeUnpin, !Unpin",
-            "foo, PinnedDrop",
+            "foo, UnsafeUnpin",
         ] {
             let output = parse_attribute(&tokens(args), tokens(item))
                 .unwrap_or_else(|err| panic!("`{args}` was rejected: {err}"));
