@@ -427,7 +427,7 @@ fn conflicting_name(
 #[cfg(test)]
 mod tests {
     use super::{parse_args, Args, ArgsSource, DropMode, ProjReplace, UnpinMode};
-    use crate::syntax::{flatten_none, Attribute, Cursor, Ident, Span, TokenStream};
+    use crate::syntax::{flatten_none, Attribute, Cursor, Ident, Span, ToTokens, TokenStream};
 
     /// A one-line summary of `args`, naming what each field holds.
     fn summary(args: &Args) -> String {
@@ -452,7 +452,7 @@ mod tests {
             "drop={drop} unpin={unpin} project={} project_ref={} replace={replace} crate={}",
             name(args.project.as_ref()),
             name(args.project_ref.as_ref()),
-            args.krate.at(Span::call_site()),
+            args.krate.to_token_stream(),
         )
     }
 

@@ -167,10 +167,15 @@ pub(crate) fn push_built_run(
     text: &str,
     build: impl FnOnce(&mut TokenStream),
 ) {
-    let mut built = TokenStream::new();
-    build(&mut built);
+    #[cfg(not(debug_assertions))]
+    {
+        let _ = text;
+        build(tokens);
+    }
     #[cfg(debug_assertions)]
     {
+        let mut built = TokenStream::new();
+        build(&mut built);
         let described = |tokens: TokenStream| -> Vec<String> {
             tokens
                 .into_iter()
@@ -189,8 +194,8 @@ pub(crate) fn push_built_run(
             described(built.clone()),
             "the template run `{text}`"
         );
+        tokens.extend(built);
     }
-    tokens.extend(built);
 }
 
 /// The tokens of a template, each at `Span::call_site()`; `#var` writes the tokens of `var`.
@@ -206,6 +211,18 @@ macro_rules! quote {
         let _ = span;
         quote_into!(tokens span lexed [] $($tt)*);
         tokens
+    }};
+}
+
+/// Appends the tokens of a `quote!` template to the stream `$tokens`, as
+/// `$tokens.extend(quote!(...))` does without a stream of the template's own.
+macro_rules! quote_extend {
+    ($tokens:expr => $($tt:tt)*) => {{
+        #[allow(unused_mut)]
+        let mut tokens: &mut $crate::syntax::TokenStream = &mut $tokens;
+        let span = $crate::syntax::Span::call_site();
+        let _ = span;
+        quote_into!(tokens span lexed [] $($tt)*);
     }};
 }
 

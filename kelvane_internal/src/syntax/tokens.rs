@@ -37,7 +37,11 @@ pub(crate) fn append(tokens: &mut TokenStream, other: &TokenStream) {
     #[cfg(not(test))]
     tokens.append(other);
     #[cfg(test)]
-    tokens.extend([other.clone()]);
+    if tokens.is_empty() {
+        tokens.clone_from(other);
+    } else if !other.is_empty() {
+        tokens.extend([other.clone()]);
+    }
 }
 
 /// Whether `ident` is written `text`, a raw prefix included.

@@ -1,6 +1,7 @@
 //! The `crate = path` argument, and the path through which generated code names the runtime crate.
 
 use super::same_name;
+use crate::syntax::quote::{push_ident, push_punct};
 use crate::syntax::{
     is_punct, Cursor, Delimiter, Error, Ident, Result, Span, ToTokens, TokenStream, TokenTree,
 };
@@ -76,17 +77,29 @@ impl CratePath {
 
     /// The path, written at `span` when none was given; a given path keeps its own tokens and
     /// spans, since a path that a macro wrote (`$crate`) resolves by its own.
-    pub(crate) fn at(&self, span: Span) -> TokenStream {
-        match &self.0 {
-            Some(path) => path.clone(),
-            None => quote_spanned!(span=> ::kelvane),
-        }
+    pub(crate) fn at(&self, span: Span) -> CratePathAt<'_> {
+        CratePathAt(self, span)
     }
 }
 
 impl ToTokens for CratePath {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        tokens.extend([self.at(Span::call_site())]);
+        self.at(Span::call_site()).to_tokens(tokens);
+    }
+}
+
+/// The path of the runtime crate as written at a span, which templates write in place.
+pub(crate) struct CratePathAt<'a>(&'a CratePath, Span);
+
+impl ToTokens for CratePathAt<'_> {
+    fn to_tokens(&self, tokens: &mut TokenStream) {
+        match self {
+            Self(CratePath(Some(path)), _) => path.to_tokens(tokens),
+            Self(CratePath(None), span) => {
+                push_punct(tokens, "::", ":: kelvane", *span);
+                push_ident(tokens, "kelvane", *span);
+            }
+        }
     }
 }
 
@@ -151,7 +164,9 @@ fn is_mod_path(trees: &[TokenTree]) -> bool {
 #[cfg(test)]
 mod tests {
     use super::CratePath;
-    use crate::syntax::{Cursor, Delimiter, Generics, Group, Span, TokenStream, TokenTree};
+    use crate::syntax::{
+        Cursor, Delimiter, Generics, Group, Span, ToTokens, TokenStream, TokenTree,
+    };
     use crate::utils::type_and_const_params;
 
     /// `tokens` read as one `crate = ...` argument.
@@ -169,7 +184,7 @@ mod tests {
     /// `tokens` read as one `crate = ...` argument: the path printed, or the error.
     fn read(tokens: TokenStream) -> String {
         match parse(tokens) {
-            Ok(krate) => krate.at(Span::call_site()).to_string(),
+            Ok(krate) => krate.to_token_stream().to_string(),
             Err(err) => err.to_string(),
         }
     }

@@ -5,7 +5,7 @@ mod crate_path;
 mod generics;
 mod receiver;
 
-pub(crate) use self::crate_path::CratePath;
+pub(crate) use self::crate_path::{CratePath, CratePathAt};
 pub(crate) use self::generics::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
     type_and_const_params,

@@ -7,7 +7,7 @@ use crate::syntax::{
 };
 use crate::utils::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
-    same_name, type_and_const_params, CratePath, ReplaceReceiver,
+    same_name, type_and_const_params, CratePath, CratePathAt, ReplaceReceiver,
 };
 
 /// Whether the item is a struct or an enum.
@@ -209,7 +209,7 @@ impl Context<'_> {
     /// the compiler reports an unmet bound at its tokens only when they do not
     /// come from the derive's own expansion. A path given with `crate = ...` keeps
     /// the user's tokens and spans.
-    pub(super) fn krate_at(&self, span: Span) -> TokenStream {
+    pub(super) fn krate_at(&self, span: Span) -> CratePathAt<'_> {
         self.krate.at(span)
     }
 }

@@ -147,18 +147,12 @@ fn visit_variants<'a>(cx: &mut Context<'a>, variants: &'a [Variant]) -> Result<V
         // The variant's lint levels reach its projections.
         let lints = lint_levels(&variant.attrs);
         let head = quote!(#lints #ident);
-        projections.mut_variants.extend(quote!(#head #mut_fields,));
-        projections.ref_variants.extend(quote!(#head #ref_fields,));
-        projections.own_variants.extend(quote!(#head #own_fields,));
-        projections
-            .mut_arms
-            .extend(quote!(Self::#ident #pattern => { #pins #mut_name::#ident #pattern }));
-        projections
-            .ref_arms
-            .extend(quote!(Self::#ident #pattern => { #pins #ref_name::#ident #pattern }));
-        projections
-            .own_arms
-            .extend(quote!(Self::#ident #pattern => #own_body));
+        quote_extend!(projections.mut_variants => #head #mut_fields,);
+        quote_extend!(projections.ref_variants => #head #ref_fields,);
+        quote_extend!(projections.own_variants => #head #own_fields,);
+        quote_extend!(projections.mut_arms => Self::#ident #pattern => { #pins #mut_name::#ident #pattern });
+        quote_extend!(projections.ref_arms => Self::#ident #pattern => { #pins #ref_name::#ident #pattern });
+        quote_extend!(projections.own_arms => Self::#ident #pattern => #own_body);
     }
     Ok(projections)
 }

@@ -62,7 +62,7 @@ pub(super) fn visit_fields<'a>(
             ..
         } = field;
         let binding = field_binding(index, field);
-        pattern.extend(quote!(#ident #colon #binding,));
+        quote_extend!(pattern => #ident #colon #binding,);
         // Written once; the parenthesized copies share one group.
         let proj_ty = cx.projection.field_type(ty);
         let paren_ty = Group::new(Delimiter::Parenthesis, proj_ty.clone());
@@ -71,11 +71,11 @@ pub(super) fn visit_fields<'a>(
         // The field's allowances reach the fields that repeat its name and type.
         let lints = lint_allowances(attrs);
         if marker.position(attrs)?.is_some() {
-            mut_fields.extend(quote!(#lints #vis #ident #colon #pin<&#lifetime mut #paren_ty>,));
-            ref_fields.extend(quote!(#lints #vis #ident #colon #pin<&#lifetime #paren_ty>,));
-            own_fields.extend(quote!(#lints #vis #ident #colon #phantom_data<#proj_ty>,));
-            pins.extend(quote!(let #binding = #pin::new_unchecked(#binding);));
-            own_body_fields.extend(quote!(#ident #colon #phantom_data,));
+            quote_extend!(mut_fields => #lints #vis #ident #colon #pin<&#lifetime mut #paren_ty>,);
+            quote_extend!(ref_fields => #lints #vis #ident #colon #pin<&#lifetime #paren_ty>,);
+            quote_extend!(own_fields => #lints #vis #ident #colon #phantom_data<#proj_ty>,);
+            quote_extend!(pins => let #binding = #pin::new_unchecked(#binding););
+            quote_extend!(own_body_fields => #ident #colon #phantom_data,);
             cx.pinned_field_types.push(ty);
             pinned_bindings.push(binding);
         } else {
@@ -83,13 +83,12 @@ pub(super) fn visit_fields<'a>(
                 let variant_lints = variant.map(|variant| lint_levels(&variant.attrs));
                 let field_lints = lint_levels(attrs);
                 let warning = unpinned_phantom_pinned(cx, span);
-                cx.warnings
-                    .extend(quote!(#variant_lints #field_lints #warning));
+                quote_extend!(cx.warnings => #variant_lints #field_lints #warning);
             }
-            mut_fields.extend(quote!(#lints #vis #ident #colon &#lifetime mut #paren_ty,));
-            ref_fields.extend(quote!(#lints #vis #ident #colon &#lifetime #paren_ty,));
-            own_fields.extend(quote!(#lints #vis #ident #colon #proj_ty,));
-            own_body_fields.extend(quote!(#ident #colon #ptr_read(#binding),));
+            quote_extend!(mut_fields => #lints #vis #ident #colon &#lifetime mut #paren_ty,);
+            quote_extend!(ref_fields => #lints #vis #ident #colon &#lifetime #paren_ty,);
+            quote_extend!(own_fields => #lints #vis #ident #colon #proj_ty,);
+            quote_extend!(own_body_fields => #ident #colon #ptr_read(#binding),);
         }
     }
 
@@ -204,8 +203,7 @@ pub(super) fn proj_own_body(
     let guard = local("__guard");
     let mut guards = TokenStream::new();
     for binding in pinned_bindings.iter().rev() {
-        guards
-            .extend(quote!(let #guard = #krate::__private::UnsafeDropInPlaceGuard::new(#binding);));
+        quote_extend!(guards => let #guard = #krate::__private::UnsafeDropInPlaceGuard::new(#binding););
     }
     quote! {
         let #result = #target #fields;

@@ -44,13 +44,13 @@ impl GenerateTokens {
         if !cx.warnings.is_empty() {
             // Apart from the impls, which allow `deprecated`.
             let warnings = Group::new(Delimiter::Brace, cx.warnings.clone());
-            types.extend(quote! {
+            quote_extend! { types =>
                 #item_lints
                 #[allow(#global_lints clippy::let_underscore_untyped)]
                 const _: () = #warnings;
-            });
+            }
         }
-        types.extend(quote! {
+        quote_extend! { types =>
             #item_lints
             #[allow(
                 deprecated,
@@ -64,7 +64,7 @@ impl GenerateTokens {
                 clippy::used_underscore_binding
             )]
             const _: () = #block;
-        });
+        }
         types
     }
 }
