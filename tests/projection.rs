@@ -1,11 +1,12 @@
 //! `project` and `project_ref` on every shape of struct and enum, with generics, where clauses,
 //! `Self` in field types, raw identifiers, `#[cfg]` fields and visibility.
 
+use std::cell::Cell;
 use std::fmt::Debug;
 use std::marker::{PhantomData, PhantomPinned};
 use std::pin::{pin, Pin};
 
-use kelvane::kelvane;
+use kelvane::{kelvane, pinned_drop};
 
 /// A value that is `!Unpin`, so that only a pinned reference can reach it.
 #[derive(Debug, Default, PartialEq)]
@@ -269,6 +270,54 @@ fn items_that_declare_the_projection_lifetime() {
     let LifetimeProj { first, second } = value.as_mut().project();
     **first.get_mut() += **second;
     assert_eq!(target, 3);
+}
+
+/// Declares items whose lifetime parameters arrive as `macro_rules!` fragments: one that names
+/// the projection lifetime, and one with a `#[pinned_drop]` impl that counts its drops.
+macro_rules! lifetime_fragments {
+    ($pin:lifetime, $other:lifetime) => {
+        #[kelvane(project = FragmentProj)]
+        struct FromFragments<$pin, $other: $pin, T>
+        where
+            T: $other,
+        {
+            #[pin]
+            first: &$pin mut T,
+            second: &$other T,
+        }
+
+        #[kelvane(PinnedDrop)]
+        struct CountsDrops<$pin> {
+            drops: &$pin Cell<u8>,
+        }
+
+        #[pinned_drop]
+        impl<$pin> PinnedDrop for CountsDrops<$pin> {
+            fn drop(self: Pin<&mut Self>) {
+                let drops = self.project().drops;
+                drops.set(drops.get() + 1);
+            }
+        }
+    };
+}
+
+lifetime_fragments!('pin, 'pinned);
+
+#[test]
+fn lifetime_parameters_from_macro_fragments() {
+    let mut target = 1;
+    let other = 2;
+    let mut value = pin!(FromFragments {
+        first: &mut target,
+        second: &other,
+    });
+    let FragmentProj { first, second } = value.as_mut().project();
+    **first.get_mut() += **second;
+    assert_eq!(target, 3);
+
+    let drops = Cell::new(0);
+    drop(CountsDrops { drops: &drops });
+    assert_eq!(drops.get(), 1);
 }
 
 /// The unsized pinned field is the last field, behind a lifetime parameter.

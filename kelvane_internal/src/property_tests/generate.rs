@@ -480,6 +480,7 @@ fn generics(rng: &mut Rng) -> (String, Vec<&'static str>) {
     let first = rng.below(LIFETIMES.len());
     for offset in 0..rng.pick(&[0, 0, 1, 1, 2]) {
         let lifetime = LIFETIMES[(first + offset) % LIFETIMES.len()];
+        let lifetime = invisible(rng, lifetime);
         params.push(format!("{lifetime}{}", rng.pick(LIFETIME_BOUNDS)));
     }
     let first = rng.below(TYPE_PARAMS.len());
@@ -803,7 +804,14 @@ const IMPL_ATTRS: &[(&str, Verdict)] = &[
     ("#[pinned_drop]", Reject),
     ("#[pinned_drop(x)]", Reject),
 ];
-const IMPL_GENERICS: &[&str] = &["", "<T>", "<T: Clone>", "<'a, T>", "<T, const N: usize>"];
+const IMPL_GENERICS: &[&str] = &[
+    "",
+    "<T>",
+    "<T: Clone>",
+    "<'a, T>",
+    "<__open_none 'a __close_none, T>",
+    "<T, const N: usize>",
+];
 const IMPL_TRAITS: &[(&str, Verdict)] = &[
     ("PinnedDrop for", Accept),
     ("PinnedDrop for", Accept),

@@ -1,6 +1,6 @@
 //! Generic parameters and where clauses: read, rewritten and written in the forms an impl needs.
 
-use super::cursor::{split_commas, starts_lone_eq, AngleDepth, Cursor};
+use super::cursor::{flatten_none, split_commas, starts_lone_eq, AngleDepth, Cursor};
 use super::quote::{punct, ToTokens};
 use super::tokens::{is_punct, Delimiter, Ident, Punct, Spacing, Span, TokenStream, TokenTree};
 
@@ -267,6 +267,17 @@ impl GenericParam {
             }
             attrs.extend([pound.clone(), group.clone()]);
             cursor.advance(2);
+        }
+        // A `macro_rules!` lifetime fragment arrives in a group without delimiters.
+        let opened: Vec<TokenTree>;
+        if let Some(TokenTree::Group(group)) = cursor.peek() {
+            if group.delimiter() == Delimiter::None {
+                opened = flatten_none(group.stream())
+                    .into_iter()
+                    .chain(cursor.rest()[1..].iter().cloned())
+                    .collect();
+                cursor = Cursor::new(&opened, Span::call_site());
+            }
         }
         let const_token = cursor.eat_keyword("const").cloned();
         let (kind, name) = if let Some(apostrophe) = cursor.eat_punct('\'') {

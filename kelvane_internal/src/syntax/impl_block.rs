@@ -1,7 +1,9 @@
 //! The typed view of a `#[pinned_drop]` impl: its header, its items and the signature of its methods.
 
 use super::attr::Attribute;
-use super::cursor::{is_keyword_text, split_commas, starts_path_sep, AngleDepth, Cursor};
+use super::cursor::{
+    flatten_none, is_keyword_text, split_commas, starts_path_sep, AngleDepth, Cursor,
+};
 use super::error::Result;
 use super::generics::Generics;
 use super::item::Visibility;
@@ -163,9 +165,14 @@ fn starts_impl_generics(tokens: &[TokenTree]) -> bool {
     }
     let name_end = if is_punct(tokens.get(1), '\'') { 3 } else { 2 };
     let after_name = tokens.get(name_end);
+    // A `macro_rules!` lifetime fragment arrives in a group without delimiters.
+    let lifetime_fragment = matches!(tokens.get(1), Some(TokenTree::Group(group))
+        if group.delimiter() == Delimiter::None
+            && is_punct(flatten_none(group.stream()).first(), '\''));
     is_punct(tokens.get(1), '>')
         || is_punct(tokens.get(1), '#')
         || is_keyword(tokens.get(1), "const")
+        || lifetime_fragment
         || (matches!(tokens.get(name_end - 1), Some(TokenTree::Ident(_)))
             && [':', ',', '>', '=']
                 .iter()

@@ -69,6 +69,8 @@ fn collect_declared_lifetimes(tokens: &TokenStream, found: &mut Vec<String>) {
                         TokenTree::Ident(ident) if is_punct(tokens.get(index - 1), '\'') => {
                             found.push(lifetime_text(ident));
                         }
+                        // A `macro_rules!` lifetime fragment, in a group without delimiters.
+                        TokenTree::Group(group) => collect_token_lifetimes(&group.stream(), found),
                         _ => {}
                     }
                     index += 1;
@@ -157,7 +159,9 @@ pub(crate) fn determine_visibility(vis: &Visibility) -> TokenStream {
 #[cfg(test)]
 mod tests {
     use super::{determine_lifetime_name, determine_visibility, lifetime, outlives_predicate};
-    use crate::syntax::{spaced, Cursor, Item, Span, ToTokens, TokenStream, TokenTree, Visibility};
+    use crate::syntax::{
+        spaced, Cursor, Delimiter, Group, Item, Span, ToTokens, TokenStream, TokenTree, Visibility,
+    };
 
     fn lex(source: &str) -> TokenStream {
         source
@@ -167,8 +171,34 @@ mod tests {
 
     /// The struct `source`, read as the derive reads it.
     fn item(source: &str) -> Item {
-        let tokens: Vec<TokenTree> = lex(source).into_iter().collect();
+        read_item(source, lex(source))
+    }
+
+    fn read_item(source: &str, tokens: TokenStream) -> Item {
+        let tokens: Vec<TokenTree> = tokens.into_iter().collect();
         Item::read(&tokens).unwrap_or_else(|| panic!("`{source}` is not a struct"))
+    }
+
+    /// `tokens` with each lifetime in a group without delimiters, as a `macro_rules!` lifetime
+    /// fragment arrives.
+    fn lifetime_fragments(tokens: TokenStream) -> TokenStream {
+        let mut output: Vec<TokenTree> = Vec::new();
+        let mut trees = tokens.into_iter();
+        while let Some(tree) = trees.next() {
+            match tree {
+                TokenTree::Punct(apostrophe) if apostrophe.as_char() == '\'' => {
+                    let name = trees.next().expect("test tokens: a lifetime has a name");
+                    let lifetime = [TokenTree::Punct(apostrophe), name].into_iter().collect();
+                    output.push(Group::new(Delimiter::None, lifetime).into());
+                }
+                TokenTree::Group(group) => {
+                    let stream = lifetime_fragments(group.stream());
+                    output.push(Group::new(group.delimiter(), stream).into());
+                }
+                tree => output.push(tree),
+            }
+        }
+        output.into_iter().collect()
     }
 
     #[test]
@@ -201,13 +231,25 @@ mod tests {
             ("struct S(m!(for<'pin> fn(&'pin u8)));", "'pin_"),
             ("struct S { f: Vec<m![{ 'pin_x }]> }", "'pin__"),
         ];
+        // The same, whether the lifetimes are written out or arrive as fragments.
         for (source, expected) in cases {
-            let item = item(source);
-            let mut name = String::from("'pin");
-            let fields = item.fields();
-            let field_types = fields.iter().map(|field| &field.ty);
-            determine_lifetime_name(&mut name, &item.generics, field_types);
-            assert_eq!(name, expected, "lifetime name for `{source}`");
+            for fragments in [false, true] {
+                let tokens = lex(source);
+                let tokens = if fragments {
+                    lifetime_fragments(tokens)
+                } else {
+                    tokens
+                };
+                let item = read_item(source, tokens);
+                let mut name = String::from("'pin");
+                let fields = item.fields();
+                let field_types = fields.iter().map(|field| &field.ty);
+                determine_lifetime_name(&mut name, &item.generics, field_types);
+                assert_eq!(
+                    name, expected,
+                    "lifetime name for `{source}`, fragments: {fragments}"
+                );
+            }
         }
     }
 
