@@ -83,10 +83,10 @@ impl Generics {
             _ => None,
         };
         cursor.advance(close + 1);
-        let params = split_commas(inner)
-            .into_iter()
-            .map(|(tokens, comma)| GenericParam::read(tokens, comma.cloned()))
-            .collect();
+        let mut params = Vec::new();
+        for (tokens, comma) in split_commas(inner) {
+            params.push(GenericParam::read(tokens, comma.cloned()));
+        }
         Self {
             lt: Some(lt.clone()),
             params,
@@ -105,10 +105,10 @@ impl Generics {
             Some(TokenTree::Group(group)) => group.delimiter() == Delimiter::Brace,
             token => is_punct(token, ';'),
         });
-        let predicates = split_commas(tokens)
-            .into_iter()
-            .map(|(tokens, comma)| (tokens.iter().cloned().collect(), comma.cloned()))
-            .collect();
+        let mut predicates = Vec::new();
+        for (tokens, comma) in split_commas(tokens) {
+            predicates.push((tokens.iter().cloned().collect(), comma.cloned()));
+        }
         self.where_clause = Some(WhereClause {
             where_token: where_token.clone(),
             predicates,

@@ -504,10 +504,10 @@ impl ToTokens for Signature {
 /// The parameters in `paren`, each with its comma, and the variadic `...` after them.
 fn read_inputs(paren: &Group) -> (Vec<(FnArg, Option<Punct>)>, TokenStream) {
     let tokens: Vec<TokenTree> = paren.stream().into_iter().collect();
-    let mut inputs: Vec<(FnArg, Option<Punct>)> = split_commas(&tokens)
-        .into_iter()
-        .map(|(tokens, comma)| (FnArg::read(tokens), comma.cloned()))
-        .collect();
+    let mut inputs = Vec::new();
+    for (tokens, comma) in split_commas(&tokens) {
+        inputs.push((FnArg::read(tokens), comma.cloned()));
+    }
     let mut variadic = TokenStream::new();
     if inputs.last().is_some_and(|(arg, _)| arg.is_variadic()) {
         if let Some((arg, comma)) = inputs.pop() {
