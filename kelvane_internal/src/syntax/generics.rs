@@ -195,16 +195,18 @@ impl Generics {
     }
 
     /// Every token run of the parameters and the where clause, for scans of what they name.
-    pub(crate) fn runs(&self) -> impl Iterator<Item = &TokenStream> {
-        let params = self
-            .params
-            .iter()
-            .flat_map(|param| [&param.bounds, &param.default]);
-        let predicates = self
-            .where_clause
-            .iter()
-            .flat_map(|clause| clause.predicates.iter().map(|(predicate, _)| predicate));
-        params.chain(predicates)
+    pub(crate) fn runs(&self) -> Vec<&TokenStream> {
+        let mut runs = Vec::new();
+        for param in &self.params {
+            runs.push(&param.bounds);
+            runs.push(&param.default);
+        }
+        if let Some(clause) = &self.where_clause {
+            for (predicate, _) in &clause.predicates {
+                runs.push(predicate);
+            }
+        }
+        runs
     }
 
     /// Lifetimes first, then the other parameters, each with its comma, as the compiler

@@ -365,7 +365,7 @@ impl ImplItem {
 
 impl ToTokens for ImplItemFn {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        self.outer_attrs().to_tokens(tokens);
+        self.attrs_placed(false).to_tokens(tokens);
         self.vis.to_tokens(tokens);
         self.defaultness.to_tokens(tokens);
         self.sig.to_tokens(tokens);
@@ -374,9 +374,12 @@ impl ToTokens for ImplItemFn {
 }
 
 impl ImplItemFn {
-    /// The outer attributes.
-    fn outer_attrs(&self) -> Vec<&Attribute> {
-        self.attrs.iter().filter(|attr| !attr.is_inner()).collect()
+    /// The outer attributes, or the inner ones of the body when `inner`.
+    pub(crate) fn attrs_placed(&self, inner: bool) -> Vec<&Attribute> {
+        self.attrs
+            .iter()
+            .filter(|attr| attr.is_inner() == inner)
+            .collect()
     }
 
     /// `vis default` as the method writes them.

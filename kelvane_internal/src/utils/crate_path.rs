@@ -52,10 +52,7 @@ impl CratePath {
 
     /// Fails when the given path starts with one of `params`, the generic parameters that
     /// would take its place where the generated code names the path.
-    pub(crate) fn ensure_not_shadowed<'a>(
-        &self,
-        params: impl IntoIterator<Item = &'a Ident>,
-    ) -> Result<()> {
+    pub(crate) fn ensure_not_shadowed(&self, params: &[&Ident]) -> Result<()> {
         let first = self
             .0
             .as_ref()
@@ -63,7 +60,7 @@ impl CratePath {
         let Some(TokenTree::Ident(first)) = first else {
             return Ok(());
         };
-        if params.into_iter().any(|param| same_name(param, &first)) {
+        if params.iter().any(|param| same_name(param, &first)) {
             return Err(Error::new(
                 first.span(),
                 format!(
@@ -255,12 +252,12 @@ mod tests {
             let krate = parse(source.parse().expect("test tokens lex"))
                 .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
             let actual = krate
-                .ensure_not_shadowed(type_and_const_params(&generics(params)))
+                .ensure_not_shadowed(&type_and_const_params(&generics(params)))
                 .map_err(|err| err.to_string());
             assert_eq!(actual, expected, "for `{source}` with `{params}`");
         }
         assert!(CratePath::default()
-            .ensure_not_shadowed(type_and_const_params(&generics("<kelvane>")))
+            .ensure_not_shadowed(&type_and_const_params(&generics("<kelvane>")))
             .is_ok());
     }
 }

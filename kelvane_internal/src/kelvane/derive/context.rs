@@ -2,7 +2,7 @@
 
 use super::super::args::{parse_args, Args, DropMode, ProjReplace, UnpinMode};
 use crate::syntax::{
-    Attribute, Error, Generics, Ident, Result, Span, TokenStream, TokenTree, Visibility,
+    Attribute, Error, Field, Generics, Ident, Result, Span, TokenStream, TokenTree, Visibility,
     WhereClause,
 };
 use crate::utils::{
@@ -79,13 +79,13 @@ pub(super) struct Context<'a> {
 impl<'a> Context<'a> {
     /// Reads the arguments and prepares the projection names, lifetime, generics and visibility.
     ///
-    /// `field_types` are the types of all fields, read only for the lifetimes they declare.
-    pub(super) fn new<'f>(
+    /// `fields` are all fields, read only for the lifetimes that their types declare.
+    pub(super) fn new(
         attributes: &'a [Attribute],
         visibility: &'a Visibility,
         name: &'a Ident,
         generics: &'a Generics,
-        field_types: impl IntoIterator<Item = &'f TokenStream>,
+        fields: &[&Field],
         type_kind: TypeKind,
     ) -> Result<Self> {
         let Args {
@@ -116,7 +116,7 @@ impl<'a> Context<'a> {
         }
 
         let mut lifetime_name = String::from("'pin");
-        determine_lifetime_name(&mut lifetime_name, generics, field_types);
+        determine_lifetime_name(&mut lifetime_name, generics, fields);
         let lifetime = lifetime(&lifetime_name);
 
         let self_ty: Vec<TokenTree> = item_type(name, generics).into_iter().collect();
@@ -181,8 +181,9 @@ pub(super) fn ensure_impl_header(
     name: &Ident,
     generics: &Generics,
 ) -> Result<()> {
-    krate.ensure_not_shadowed(type_and_const_params(generics))?;
-    match type_and_const_params(generics).find(|param| same_name(param, name)) {
+    let params = type_and_const_params(generics);
+    krate.ensure_not_shadowed(&params)?;
+    match params.into_iter().find(|param| same_name(param, name)) {
         Some(param) => Err(Error::new_spanned(
             param,
             format!(

@@ -37,7 +37,6 @@ pub(super) fn parse_derive(input: TokenStream) -> TokenStream {
 fn projections(item: &Item) -> Result<TokenStream> {
     ensure_no_unsafe_fields(item)?;
     ensure_not_pin_v2(&item.attrs)?;
-    let field_types = item.fields().into_iter().map(|field| &field.ty);
     let mut generate = GenerateTokens::default();
     let type_kind = match item.data {
         Data::Struct(_) => TypeKind::Struct,
@@ -48,7 +47,7 @@ fn projections(item: &Item) -> Result<TokenStream> {
         &item.vis,
         &item.ident,
         &item.generics,
-        field_types,
+        &item.fields(),
         type_kind,
     )?;
     match &item.data {
