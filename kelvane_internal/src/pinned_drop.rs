@@ -82,12 +82,13 @@ fn validate_impl(item: &ImplBlock, tokens: &[TokenTree]) -> Result<()> {
     const TRAIT_MESSAGE: &str =
         "#[pinned_drop] may only be used on implementation for the `PinnedDrop` trait";
 
-    let all_attrs = item.attrs.iter().chain(&item.inner_attrs);
-    if let Some(attr) = all_attrs.into_iter().find(|attr| attr.is("pinned_drop")) {
-        return Err(Error::new_spanned(
-            attr,
-            "duplicate #[pinned_drop] attribute",
-        ));
+    for attr in item.attrs.iter().chain(&item.inner_attrs) {
+        if attr.is("pinned_drop") {
+            return Err(Error::new_spanned(
+                attr,
+                "duplicate #[pinned_drop] attribute",
+            ));
+        }
     }
     let Some((trait_path, _)) = &item.trait_ else {
         return Err(Error::new_spanned(&item.self_ty, TRAIT_MESSAGE));

@@ -115,9 +115,8 @@ impl TokenStream {
     /// Appends the template texts of a stream whose trees were appended after the first
     /// `before` trees.
     fn append_texts(&mut self, before: usize, texts: &[(usize, &'static str)]) {
-        if !texts.is_empty() {
-            let texts = texts.iter().map(|&(at, text)| (before + at, text));
-            self.texts.extend(texts);
+        for &(at, text) in texts {
+            self.texts.push((before + at, text));
         }
     }
 

@@ -96,13 +96,10 @@ fn plain_path(value: &[TokenTree]) -> Option<TokenStream> {
         let content = string_content(&text)?;
         let tokens: TokenStream = content.parse().ok()?;
         let span = literal.span();
-        let trees: Vec<TokenTree> = tokens
-            .into_iter()
-            .map(|mut token| {
-                token.set_span(span);
-                token
-            })
-            .collect();
+        let mut trees: Vec<TokenTree> = tokens.into_iter().collect();
+        for token in &mut trees {
+            token.set_span(span);
+        }
         return is_mod_path(&trees).then(|| trees.into_iter().collect());
     }
     is_mod_path(&trees).then(|| trees.into_iter().collect())

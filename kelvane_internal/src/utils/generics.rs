@@ -17,12 +17,12 @@ pub(crate) fn determine_lifetime_name(
     generics: &Generics,
     fields: &[&Field],
 ) {
-    let mut found: Vec<String> = generics
-        .params
-        .iter()
-        .filter(|param| param.kind == ParamKind::Lifetime)
-        .map(|param| lifetime_text(&param.ident))
-        .collect();
+    let mut found = Vec::new();
+    for param in &generics.params {
+        if param.kind == ParamKind::Lifetime {
+            found.push(lifetime_text(&param.ident));
+        }
+    }
     for tokens in generics.runs() {
         collect_declared_lifetimes(tokens, &mut found);
     }

@@ -104,15 +104,13 @@ impl<'a> Context<'a> {
             project_ref.as_ref(),
             project_replace.ident(),
         ];
-        if let Some(clash) = given
-            .into_iter()
-            .flatten()
-            .find(|given| same_name(given, name))
-        {
-            return Err(Error::new_spanned(
-                clash,
-                format!("name `{clash}` is the same as the original type name"),
-            ));
+        for clash in given.into_iter().flatten() {
+            if same_name(clash, name) {
+                return Err(Error::new_spanned(
+                    clash,
+                    format!("name `{clash}` is the same as the original type name"),
+                ));
+            }
         }
 
         let mut lifetime_name = String::from("'pin");
