@@ -132,15 +132,15 @@ impl<'a> Context<'a> {
         let own_name = project_replace
             .ident()
             .cloned()
-            .unwrap_or_else(|| derived_name("__{}ProjectionOwned", name));
+            .unwrap_or_else(|| derived_name("ProjectionOwned", name));
         let projection = ProjectedType {
             visibility: determine_visibility(visibility),
             mut_name: project
                 .clone()
-                .unwrap_or_else(|| derived_name("__{}Projection", name)),
+                .unwrap_or_else(|| derived_name("Projection", name)),
             ref_name: project_ref
                 .clone()
-                .unwrap_or_else(|| derived_name("__{}ProjectionRef", name)),
+                .unwrap_or_else(|| derived_name("ProjectionRef", name)),
             own_name,
             lifetime,
             generics: proj_generics,
@@ -192,11 +192,11 @@ pub(super) fn ensure_impl_header(
     }
 }
 
-/// The name `pattern` makes of the item's name (its `{}`), without a raw prefix, at its span.
-fn derived_name(pattern: &str, name: &Ident) -> Ident {
+/// `__{name}{suffix}`, of the item's name without a raw prefix, at its span.
+fn derived_name(suffix: &str, name: &Ident) -> Ident {
     let text = name.to_string();
     let plain = text.strip_prefix("r#").unwrap_or(&text);
-    Ident::new(&pattern.replace("{}", plain), name.span())
+    Ident::new(&format!("__{plain}{suffix}"), name.span())
 }
 
 impl Context<'_> {
