@@ -376,10 +376,13 @@ impl ToTokens for ImplItemFn {
 impl ImplItemFn {
     /// The outer attributes, or the inner ones of the body when `inner`.
     pub(crate) fn attrs_placed(&self, inner: bool) -> Vec<&Attribute> {
-        self.attrs
-            .iter()
-            .filter(|attr| attr.is_inner() == inner)
-            .collect()
+        let mut attrs = Vec::new();
+        for attr in &self.attrs {
+            if attr.is_inner() == inner {
+                attrs.push(attr);
+            }
+        }
+        attrs
     }
 
     /// `vis default` as the method writes them.

@@ -248,6 +248,7 @@ impl fmt::Display for TokenStream {
     }
 }
 
+#[cfg(test)]
 impl fmt::Debug for TokenStream {
     fn fmt(&self, formatter: &mut fmt::Formatter<'_>) -> fmt::Result {
         fmt::Debug::fmt(&self.clone().into_compiler(), formatter)

@@ -7,7 +7,8 @@ use crate::syntax::{
 
 /// The path of the runtime crate in generated code: `::kelvane`, or the path given with
 /// `crate = ...`.
-#[derive(Debug, Default)]
+#[derive(Default)]
+#[cfg_attr(test, derive(Debug))]
 pub(crate) struct CratePath(Option<TokenStream>);
 
 impl CratePath {

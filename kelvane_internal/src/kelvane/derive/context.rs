@@ -11,7 +11,8 @@ use crate::utils::{
 };
 
 /// Whether the item is a struct or an enum.
-#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+#[derive(Clone, Copy, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug))]
 pub(super) enum TypeKind {
     Enum,
     Struct,
