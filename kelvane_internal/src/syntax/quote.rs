@@ -201,7 +201,7 @@ pub(crate) fn push_built_run(tokens: &mut TokenStream, text: &str, span: Span) {
 ///
 /// A run of eight or more template tokens between interpolations and groups is written as its
 /// text, which the compiler lexes in one call: that costs about as much as building eight
-/// tokens one by one, and generates less code. The unit tests build it (`push_built_run`).
+/// tokens one by one. The unit tests build it (`push_built_run`).
 macro_rules! quote {
     ($($tt:tt)*) => {{
         #[allow(unused_mut)]
