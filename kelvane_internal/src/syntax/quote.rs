@@ -86,42 +86,34 @@ pub(crate) fn punct(ch: char, spacing: Spacing, span: Span) -> Punct {
     punct
 }
 
-/// Appends the identifiers and punctuation of the template text `text` at `span`.
+/// Appends the template identifier `text` at `span`.
+pub(crate) fn push_ident(tokens: &mut TokenStream, text: &str, span: Span) {
+    push(tokens, TokenTree::Ident(Ident::new(text, span)));
+}
+
+/// Appends the template punctuation `text` (one or more characters, such as `::`) at `span`;
+/// `then` prints it with the template token after it.
 ///
-/// Each punctuation character is joint to the next when that is punctuation written right
-/// after it, as the compiler's lexer makes them of the text.
-pub(crate) fn push_run(tokens: &mut TokenStream, text: &str, span: Span) {
+/// Its characters are joint to the next ones, and the last to the next token when that is
+/// punctuation written right after it, as the compiler's lexer makes them of the text.
+pub(crate) fn push_punct(tokens: &mut TokenStream, text: &str, then: &str, span: Span) {
     let chars = text.as_bytes();
+    let joint_after = match then.as_bytes().get(chars.len()) {
+        Some(next) => is_punct_char(*next),
+        None => false,
+    };
     let mut index = 0;
     while index < chars.len() {
-        let ch = chars[index];
-        if is_punct_char(ch) {
-            let joint = chars
-                .get(index + 1)
-                .is_some_and(|next| is_punct_char(*next));
-            let spacing = if joint {
-                Spacing::Joint
-            } else {
-                Spacing::Alone
-            };
-            push(
-                tokens,
-                TokenTree::Punct(punct(char::from(ch), spacing, span)),
-            );
-            index += 1;
-        } else if ch.is_ascii_whitespace() {
-            index += 1;
+        let spacing = if index + 1 < chars.len() || joint_after {
+            Spacing::Joint
         } else {
-            let end = chars[index..]
-                .iter()
-                .position(|next| is_punct_char(*next) || next.is_ascii_whitespace())
-                .map_or(chars.len(), |length| index + length);
-            push(
-                tokens,
-                TokenTree::Ident(Ident::new(&text[index..end], span)),
-            );
-            index = end;
-        }
+            Spacing::Alone
+        };
+        push(
+            tokens,
+            TokenTree::Punct(punct(char::from(chars[index]), spacing, span)),
+        );
+        index += 1;
     }
 }
 
@@ -164,15 +156,19 @@ pub(crate) fn push_group(
     push(tokens, TokenTree::Group(group));
 }
 
-/// Appends the run of template tokens printed as `text`, built at `span`.
+/// Appends the run of template tokens that `build` makes, printed as `text`.
 ///
 /// The unit tests run on `proc-macro2`'s tokens, which are built faster than lexed, so a run
 /// that the compiler would lex is built there too; in the debug tests it is first checked to be
 /// the tokens that its text lexes to, spacing included.
 #[cfg(test)]
-pub(crate) fn push_built_run(tokens: &mut TokenStream, text: &str, span: Span) {
+pub(crate) fn push_built_run(
+    tokens: &mut TokenStream,
+    text: &str,
+    build: impl FnOnce(&mut TokenStream),
+) {
     let mut built = TokenStream::new();
-    push_run(&mut built, text, span);
+    build(&mut built);
     #[cfg(debug_assertions)]
     {
         let described = |tokens: TokenStream| -> Vec<String> {
@@ -201,7 +197,7 @@ pub(crate) fn push_built_run(tokens: &mut TokenStream, text: &str, span: Span) {
 ///
 /// A run of eight or more template tokens between interpolations and groups is written as its
 /// text, which the compiler lexes in one call: that costs about as much as building eight
-/// tokens one by one. The unit tests build it (`push_built_run`).
+/// tokens one by one, and generates less code. The unit tests build it (`push_built_run`).
 macro_rules! quote {
     ($($tt:tt)*) => {{
         #[allow(unused_mut)]
@@ -272,9 +268,8 @@ macro_rules! quote_group {
 }
 
 /// Appends a run of template tokens: as its text when `lexed` and eight tokens long or more,
-/// else built from its text at `$span` (`push_run`).
+/// else token by token at `$span`.
 macro_rules! quote_run {
-    ($tokens:ident $span:ident $mode:ident) => {};
     ($tokens:ident $span:ident lexed $a:tt $b:tt $c:tt $d:tt $e:tt $f:tt $g:tt $h:tt $($run:tt)*) => {
         #[cfg(not(test))]
         $tokens.push_text(stringify!($a $b $c $d $e $f $g $h $($run)*));
@@ -282,10 +277,33 @@ macro_rules! quote_run {
         $crate::syntax::quote::push_built_run(
             &mut $tokens,
             stringify!($a $b $c $d $e $f $g $h $($run)*),
-            $span,
+            |run| {
+                quote_tokens!(run $span $a $b $c $d $e $f $g $h $($run)*);
+            },
         );
     };
     ($tokens:ident $span:ident $mode:ident $($run:tt)*) => {
-        $crate::syntax::quote::push_run(&mut $tokens, stringify!($($run)*), $span);
+        quote_tokens!((&mut $tokens) $span $($run)*);
+    };
+}
+
+/// Appends the identifiers and punctuation of a run of template tokens to the stream
+/// `$tokens` borrows, one by one at `$span`.
+macro_rules! quote_tokens {
+    ($tokens:tt $span:ident) => {};
+    ($tokens:tt $span:ident _ $($rest:tt)*) => {
+        $crate::syntax::quote::push_ident($tokens, "_", $span);
+        quote_tokens!($tokens $span $($rest)*);
+    };
+    ($tokens:tt $span:ident $ident:ident $($rest:tt)*) => {
+        $crate::syntax::quote::push_ident($tokens, stringify!($ident), $span);
+        quote_tokens!($tokens $span $($rest)*);
+    };
+    ($tokens:tt $span:ident $punct:tt $next:tt $($rest:tt)*) => {
+        $crate::syntax::quote::push_punct($tokens, stringify!($punct), stringify!($punct $next), $span);
+        quote_tokens!($tokens $span $next $($rest)*);
+    };
+    ($tokens:tt $span:ident $punct:tt) => {
+        $crate::syntax::quote::push_punct($tokens, stringify!($punct), "", $span);
     };
 }
