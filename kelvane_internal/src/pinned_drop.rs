@@ -6,7 +6,7 @@ use crate::syntax::{
     ImplItemFn, ParamKind, Punct, Receiver, Result, Signature, Spacing, Span, ToTokens,
     TokenStream, TokenTree,
 };
-use crate::utils::{receiver_ident, CratePath, ReplaceReceiver};
+use crate::utils::{params_of_kinds, receiver_ident, CratePath, ReplaceReceiver};
 
 const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&mut Self>`";
 
@@ -20,12 +20,7 @@ pub(crate) fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
     let args = parse_args(args).and_then(|krate| {
         // Only a type parameter takes the place of the path's first segment
         // here: the impl is the user's, and the output writes no arguments.
-        let params = item
-            .generics
-            .params
-            .iter()
-            .filter(|param| param.kind == ParamKind::Type);
-        krate.ensure_not_shadowed(params.map(|param| &param.ident))?;
+        krate.ensure_not_shadowed(&params_of_kinds(&item.generics, &[ParamKind::Type]))?;
         Ok(krate)
     });
     let (krate, validated) = match args {
@@ -87,12 +82,13 @@ fn validate_impl(item: &ImplBlock, tokens: &[TokenTree]) -> Result<()> {
     const TRAIT_MESSAGE: &str =
         "#[pinned_drop] may only be used on implementation for the `PinnedDrop` trait";
 
-    let all_attrs = item.attrs.iter().chain(&item.inner_attrs);
-    if let Some(attr) = all_attrs.into_iter().find(|attr| attr.is("pinned_drop")) {
-        return Err(Error::new_spanned(
-            attr,
-            "duplicate #[pinned_drop] attribute",
-        ));
+    for attr in item.attrs.iter().chain(&item.inner_attrs) {
+        if attr.is("pinned_drop") {
+            return Err(Error::new_spanned(
+                attr,
+                "duplicate #[pinned_drop] attribute",
+            ));
+        }
     }
     let Some((trait_path, _)) = &item.trait_ else {
         return Err(Error::new_spanned(&item.self_ty, TRAIT_MESSAGE));
@@ -401,12 +397,8 @@ fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> 
     let safety = sig.safety.as_ref();
     let signature = sig.with(safety, &ident, &generics, inputs, output);
 
-    let outer_attrs: Vec<&Attribute> = method
-        .attrs
-        .iter()
-        .filter(|attr| !attr.is_inner())
-        .collect();
-    let inner_attrs: Vec<&Attribute> = method.attrs.iter().filter(|attr| attr.is_inner()).collect();
+    let outer_attrs = method.attrs_placed(false);
+    let inner_attrs = method.attrs_placed(true);
     let vis = &method.vis;
     let stmts = ReplaceReceiver(&body_self_ty).replaced_block(&method.stmts);
     quote! {

@@ -9,7 +9,7 @@ use crate::syntax::{
 use crate::utils::{same_name, CratePath};
 
 /// The parsed arguments of one `#[kelvane(...)]`.
-#[derive(Debug)]
+#[cfg_attr(test, derive(Debug))]
 pub(super) struct Args {
     pub(super) drop_mode: DropMode,
     pub(super) unpin_mode: UnpinMode,
@@ -26,7 +26,8 @@ pub(super) struct Args {
 }
 
 /// What runs when the item is dropped.
-#[derive(Clone, Copy, Debug)]
+#[derive(Clone, Copy)]
+#[cfg_attr(test, derive(Debug))]
 pub(super) enum DropMode {
     /// Only the fields' drop glue: the item gets the guard against a plain `Drop` impl.
     Glue,
@@ -38,7 +39,8 @@ pub(super) enum DropMode {
 }
 
 /// Which `Unpin` implementation the item gets.
-#[derive(Clone, Copy, Debug)]
+#[derive(Clone, Copy)]
+#[cfg_attr(test, derive(Debug))]
 pub(super) enum UnpinMode {
     /// `Unpin` exactly when every pinned field is.
     Automatic,
@@ -52,7 +54,8 @@ pub(super) enum UnpinMode {
 }
 
 /// Whether `project_replace` was requested, and under which name.
-#[derive(Clone, Debug)]
+#[derive(Clone)]
+#[cfg_attr(test, derive(Debug))]
 pub(super) enum ProjReplace {
     Disabled,
     Enabled { span: Span },

@@ -97,6 +97,7 @@ impl fmt::Display for Error {
     }
 }
 
+#[cfg(test)]
 impl fmt::Debug for Error {
     fn fmt(&self, formatter: &mut fmt::Formatter<'_>) -> fmt::Result {
         write!(formatter, "Error({:?})", self.message)

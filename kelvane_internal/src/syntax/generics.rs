@@ -83,10 +83,10 @@ impl Generics {
             _ => None,
         };
         cursor.advance(close + 1);
-        let params = split_commas(inner)
-            .into_iter()
-            .map(|(tokens, comma)| GenericParam::read(tokens, comma.cloned()))
-            .collect();
+        let mut params = Vec::new();
+        for (tokens, comma) in split_commas(inner) {
+            params.push(GenericParam::read(tokens, comma.cloned()));
+        }
         Self {
             lt: Some(lt.clone()),
             params,
@@ -105,10 +105,10 @@ impl Generics {
             Some(TokenTree::Group(group)) => group.delimiter() == Delimiter::Brace,
             token => is_punct(token, ';'),
         });
-        let predicates = split_commas(tokens)
-            .into_iter()
-            .map(|(tokens, comma)| (tokens.iter().cloned().collect(), comma.cloned()))
-            .collect();
+        let mut predicates = Vec::new();
+        for (tokens, comma) in split_commas(tokens) {
+            predicates.push((tokens.iter().cloned().collect(), comma.cloned()));
+        }
         self.where_clause = Some(WhereClause {
             where_token: where_token.clone(),
             predicates,
@@ -195,16 +195,18 @@ impl Generics {
     }
 
     /// Every token run of the parameters and the where clause, for scans of what they name.
-    pub(crate) fn runs(&self) -> impl Iterator<Item = &TokenStream> {
-        let params = self
-            .params
-            .iter()
-            .flat_map(|param| [&param.bounds, &param.default]);
-        let predicates = self
-            .where_clause
-            .iter()
-            .flat_map(|clause| clause.predicates.iter().map(|(predicate, _)| predicate));
-        params.chain(predicates)
+    pub(crate) fn runs(&self) -> Vec<&TokenStream> {
+        let mut runs = Vec::new();
+        for param in &self.params {
+            runs.push(&param.bounds);
+            runs.push(&param.default);
+        }
+        if let Some(clause) = &self.where_clause {
+            for (predicate, _) in &clause.predicates {
+                runs.push(predicate);
+            }
+        }
+        runs
     }
 
     /// Lifetimes first, then the other parameters, each with its comma, as the compiler

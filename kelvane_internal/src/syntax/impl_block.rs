@@ -372,7 +372,7 @@ impl ImplItem {
 
 impl ToTokens for ImplItemFn {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        self.outer_attrs().to_tokens(tokens);
+        self.attrs_placed(false).to_tokens(tokens);
         self.vis.to_tokens(tokens);
         self.defaultness.to_tokens(tokens);
         self.sig.to_tokens(tokens);
@@ -381,9 +381,15 @@ impl ToTokens for ImplItemFn {
 }
 
 impl ImplItemFn {
-    /// The outer attributes.
-    fn outer_attrs(&self) -> Vec<&Attribute> {
-        self.attrs.iter().filter(|attr| !attr.is_inner()).collect()
+    /// The outer attributes, or the inner ones of the body when `inner`.
+    pub(crate) fn attrs_placed(&self, inner: bool) -> Vec<&Attribute> {
+        let mut attrs = Vec::new();
+        for attr in &self.attrs {
+            if attr.is_inner() == inner {
+                attrs.push(attr);
+            }
+        }
+        attrs
     }
 
     /// `vis default` as the method writes them.
@@ -511,10 +517,10 @@ impl ToTokens for Signature {
 /// The parameters in `paren`, each with its comma, and the variadic `...` after them.
 fn read_inputs(paren: &Group) -> (Vec<(FnArg, Option<Punct>)>, TokenStream) {
     let tokens: Vec<TokenTree> = paren.stream().into_iter().collect();
-    let mut inputs: Vec<(FnArg, Option<Punct>)> = split_commas(&tokens)
-        .into_iter()
-        .map(|(tokens, comma)| (FnArg::read(tokens), comma.cloned()))
-        .collect();
+    let mut inputs = Vec::new();
+    for (tokens, comma) in split_commas(&tokens) {
+        inputs.push((FnArg::read(tokens), comma.cloned()));
+    }
     let mut variadic = TokenStream::new();
     if inputs.last().is_some_and(|(arg, _)| arg.is_variadic()) {
         if let Some((arg, comma)) = inputs.pop() {

@@ -93,13 +93,16 @@ impl Item {
 
     /// The fields of every struct or variant, in declaration order.
     pub(crate) fn fields(&self) -> Vec<&Field> {
+        let mut fields = Vec::new();
         match &self.data {
-            Data::Struct(fields) => fields.iter().collect(),
-            Data::Enum(_, variants) => variants
-                .iter()
-                .flat_map(|variant| variant.fields.iter())
-                .collect(),
+            Data::Struct(own) => fields.extend(own.iter()),
+            Data::Enum(_, variants) => {
+                for variant in variants {
+                    fields.extend(variant.fields.iter());
+                }
+            }
         }
+        fields
     }
 }
 
@@ -188,10 +191,11 @@ impl Fields {
 /// The fields in `group`, named or not.
 fn read_fields(group: &Group, named: bool) -> Vec<Field> {
     let tokens: Vec<TokenTree> = group.stream().into_iter().collect();
-    split_commas(&tokens)
-        .into_iter()
-        .map(|(tokens, _)| Field::read(tokens, named))
-        .collect()
+    let mut fields = Vec::new();
+    for (tokens, _) in split_commas(&tokens) {
+        fields.push(Field::read(tokens, named));
+    }
+    fields
 }
 
 impl Field {

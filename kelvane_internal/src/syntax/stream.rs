@@ -98,9 +98,25 @@ impl TokenStream {
     pub(crate) fn append(&mut self, other: &Self) {
         let before = self.trees.len();
         self.trees.extend_from_slice(&other.trees);
-        if !other.texts.is_empty() {
-            let texts = other.texts.iter().map(|&(at, text)| (before + at, text));
-            self.texts.extend(texts);
+        self.append_texts(before, &other.texts);
+    }
+
+    /// Appends the tokens of `other`, taking its trees.
+    fn append_owned(&mut self, other: Self) {
+        if self.is_empty() {
+            *self = other;
+            return;
+        }
+        let before = self.trees.len();
+        self.trees.extend(other.trees);
+        self.append_texts(before, &other.texts);
+    }
+
+    /// Appends the template texts of a stream whose trees were appended after the first
+    /// `before` trees.
+    fn append_texts(&mut self, before: usize, texts: &[(usize, &'static str)]) {
+        for &(at, text) in texts {
+            self.texts.push((before + at, text));
         }
     }
 
@@ -189,15 +205,8 @@ impl Extend<TokenTree> for TokenStream {
 
 impl Extend<TokenStream> for TokenStream {
     fn extend<I: IntoIterator<Item = TokenStream>>(&mut self, streams: I) {
-        for Self { trees, texts } in streams {
-            let before = self.trees.len();
-            if before == 0 && self.texts.is_empty() {
-                *self = Self { trees, texts };
-                continue;
-            }
-            self.trees.extend(trees);
-            let texts = texts.into_iter().map(|(at, text)| (before + at, text));
-            self.texts.extend(texts);
+        for stream in streams {
+            self.append_owned(stream);
         }
     }
 }
@@ -239,6 +248,7 @@ impl fmt::Display for TokenStream {
     }
 }
 
+#[cfg(test)]
 impl fmt::Debug for TokenStream {
     fn fmt(&self, formatter: &mut fmt::Formatter<'_>) -> fmt::Result {
         fmt::Debug::fmt(&self.clone().into_compiler(), formatter)

@@ -8,7 +8,8 @@ use crate::syntax::{
 
 /// The path of the runtime crate in generated code: `::kelvane`, or the path given with
 /// `crate = ...`.
-#[derive(Debug, Default)]
+#[derive(Default)]
+#[cfg_attr(test, derive(Debug))]
 pub(crate) struct CratePath(Option<TokenStream>);
 
 impl CratePath {
@@ -53,10 +54,7 @@ impl CratePath {
 
     /// Fails when the given path starts with one of `params`, the generic parameters that
     /// would take its place where the generated code names the path.
-    pub(crate) fn ensure_not_shadowed<'a>(
-        &self,
-        params: impl IntoIterator<Item = &'a Ident>,
-    ) -> Result<()> {
+    pub(crate) fn ensure_not_shadowed(&self, params: &[&Ident]) -> Result<()> {
         let first = self
             .0
             .as_ref()
@@ -64,7 +62,7 @@ impl CratePath {
         let Some(TokenTree::Ident(first)) = first else {
             return Ok(());
         };
-        if params.into_iter().any(|param| same_name(param, &first)) {
+        if params.iter().any(|param| same_name(param, &first)) {
             return Err(Error::new(
                 first.span(),
                 format!(
@@ -112,13 +110,10 @@ fn plain_path(value: &[TokenTree]) -> Option<TokenStream> {
         let content = string_content(&text)?;
         let tokens: TokenStream = content.parse().ok()?;
         let span = literal.span();
-        let trees: Vec<TokenTree> = tokens
-            .into_iter()
-            .map(|mut token| {
-                token.set_span(span);
-                token
-            })
-            .collect();
+        let mut trees: Vec<TokenTree> = tokens.into_iter().collect();
+        for token in &mut trees {
+            token.set_span(span);
+        }
         return is_mod_path(&trees).then(|| trees.into_iter().collect());
     }
     is_mod_path(&trees).then(|| trees.into_iter().collect())
@@ -270,12 +265,12 @@ mod tests {
             let krate = parse(source.parse().expect("test tokens lex"))
                 .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
             let actual = krate
-                .ensure_not_shadowed(type_and_const_params(&generics(params)))
+                .ensure_not_shadowed(&type_and_const_params(&generics(params)))
                 .map_err(|err| err.to_string());
             assert_eq!(actual, expected, "for `{source}` with `{params}`");
         }
         assert!(CratePath::default()
-            .ensure_not_shadowed(type_and_const_params(&generics("<kelvane>")))
+            .ensure_not_shadowed(&type_and_const_params(&generics("<kelvane>")))
             .is_ok());
     }
 }

@@ -1,33 +1,33 @@
 //! The projection lifetime, the item's own type, and the visibility of generated items.
 
 use crate::syntax::{
-    is_keyword, is_punct, Generics, Ident, ParamKind, Punct, Spacing, Span, ToTokens, TokenStream,
-    TokenTree, Visibility,
+    is_keyword, is_punct, Field, Generics, Ident, ParamKind, Punct, Spacing, Span, ToTokens,
+    TokenStream, TokenTree, Visibility,
 };
 
 /// Lengthens `lifetime_name` with underscores until no lifetime declared in `generics`, nor any
-/// lifetime in `field_types`, begins with it.
+/// lifetime in the types of `fields`, begins with it.
 ///
 /// A `for<'pin>` inside a field type, also in a macro's tokens, would otherwise
 /// shadow the projection lifetime in the generated types and impls that repeat
 /// the field type. A field type can use only the item's lifetimes, `'static` and
 /// those it declares, so counting every lifetime in it adds no other name.
-pub(crate) fn determine_lifetime_name<'a>(
+pub(crate) fn determine_lifetime_name(
     lifetime_name: &mut String,
     generics: &Generics,
-    field_types: impl IntoIterator<Item = &'a TokenStream>,
+    fields: &[&Field],
 ) {
-    let mut found: Vec<String> = generics
-        .params
-        .iter()
-        .filter(|param| param.kind == ParamKind::Lifetime)
-        .map(|param| lifetime_text(&param.ident))
-        .collect();
+    let mut found = Vec::new();
+    for param in &generics.params {
+        if param.kind == ParamKind::Lifetime {
+            found.push(lifetime_text(&param.ident));
+        }
+    }
     for tokens in generics.runs() {
         collect_declared_lifetimes(tokens, &mut found);
     }
-    for ty in field_types {
-        collect_token_lifetimes(ty, &mut found);
+    for field in fields {
+        collect_token_lifetimes(&field.ty, &mut found);
     }
     while found
         .iter()
@@ -140,12 +140,19 @@ pub(crate) fn item_type(ident: &Ident, generics: &Generics) -> TokenStream {
 /// Inside the generated impls a path that starts with one of them names the
 /// parameter; and where the item's type arguments are written out (`Foo<N>`),
 /// a module of a const parameter's name would be taken for the argument.
-pub(crate) fn type_and_const_params(generics: &Generics) -> impl Iterator<Item = &Ident> {
-    generics
-        .params
-        .iter()
-        .filter(|param| param.kind != ParamKind::Lifetime)
-        .map(|param| &param.ident)
+pub(crate) fn type_and_const_params(generics: &Generics) -> Vec<&Ident> {
+    params_of_kinds(generics, &[ParamKind::Type, ParamKind::Const])
+}
+
+/// The names of the parameters in `generics` of the given kinds.
+pub(crate) fn params_of_kinds<'a>(generics: &'a Generics, kinds: &[ParamKind]) -> Vec<&'a Ident> {
+    let mut names = Vec::new();
+    for param in &generics.params {
+        if kinds.contains(&param.kind) {
+            names.push(&param.ident);
+        }
+    }
+    names
 }
 
 /// The visibility of generated projections: `pub(crate)` for `pub`, anything else unchanged.
@@ -242,9 +249,7 @@ mod tests {
                 };
                 let item = read_item(source, tokens);
                 let mut name = String::from("'pin");
-                let fields = item.fields();
-                let field_types = fields.iter().map(|field| &field.ty);
-                determine_lifetime_name(&mut name, &item.generics, field_types);
+                determine_lifetime_name(&mut name, &item.generics, &item.fields());
                 assert_eq!(
                     name, expected,
                     "lifetime name for `{source}`, fragments: {fragments}"

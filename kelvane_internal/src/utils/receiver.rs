@@ -83,11 +83,11 @@ impl ReplaceReceiver<'_> {
 
     /// The self type with every top-level token at `span`.
     fn self_ty(&self, span: Span) -> Vec<TokenTree> {
-        self.0
-            .iter()
-            .cloned()
-            .map(|token| respanned(token, span))
-            .collect()
+        let mut out = Vec::with_capacity(self.0.len());
+        for token in self.0 {
+            out.push(respanned(token.clone(), span));
+        }
+        out
     }
 
     /// The self type in turbofish form at `span`: `Foo::<T>`.

@@ -2,7 +2,7 @@
 
 use super::super::args::{Args, DropMode, ProjReplace, UnpinMode};
 use crate::syntax::{
-    Attribute, Error, Generics, Ident, Result, Span, TokenStream, TokenTree, Visibility,
+    Attribute, Error, Field, Generics, Ident, Result, Span, TokenStream, TokenTree, Visibility,
     WhereClause,
 };
 use crate::utils::{
@@ -11,7 +11,8 @@ use crate::utils::{
 };
 
 /// Whether the item is a struct or an enum.
-#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+#[derive(Clone, Copy, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug))]
 pub(super) enum TypeKind {
     Enum,
     Struct,
@@ -79,14 +80,14 @@ pub(super) struct Context<'a> {
 impl<'a> Context<'a> {
     /// Prepares the projection names, lifetime, generics and visibility for the arguments `args`.
     ///
-    /// `field_types` are the types of all fields, read only for the lifetimes they declare.
-    pub(super) fn new<'f>(
+    /// `fields` are all fields, read only for the lifetimes that their types declare.
+    pub(super) fn new(
         args: Args,
         attributes: &'a [Attribute],
         visibility: &'a Visibility,
         name: &'a Ident,
         generics: &'a Generics,
-        field_types: impl IntoIterator<Item = &'f TokenStream>,
+        fields: &[&Field],
         type_kind: TypeKind,
     ) -> Result<Self> {
         let Args {
@@ -105,19 +106,17 @@ impl<'a> Context<'a> {
             project_ref.as_ref(),
             project_replace.ident(),
         ];
-        if let Some(clash) = given
-            .into_iter()
-            .flatten()
-            .find(|given| same_name(given, name))
-        {
-            return Err(Error::new_spanned(
-                clash,
-                format!("name `{clash}` is the same as the original type name"),
-            ));
+        for clash in given.into_iter().flatten() {
+            if same_name(clash, name) {
+                return Err(Error::new_spanned(
+                    clash,
+                    format!("name `{clash}` is the same as the original type name"),
+                ));
+            }
         }
 
         let mut lifetime_name = String::from("'pin");
-        determine_lifetime_name(&mut lifetime_name, generics, field_types);
+        determine_lifetime_name(&mut lifetime_name, generics, fields);
         let lifetime = lifetime(&lifetime_name);
 
         let self_ty: Vec<TokenTree> = item_type(name, generics).into_iter().collect();
@@ -135,15 +134,15 @@ impl<'a> Context<'a> {
         let own_name = project_replace
             .ident()
             .cloned()
-            .unwrap_or_else(|| derived_name("__{}ProjectionOwned", name));
+            .unwrap_or_else(|| derived_name("ProjectionOwned", name));
         let projection = ProjectedType {
             visibility: determine_visibility(visibility),
             mut_name: project
                 .clone()
-                .unwrap_or_else(|| derived_name("__{}Projection", name)),
+                .unwrap_or_else(|| derived_name("Projection", name)),
             ref_name: project_ref
                 .clone()
-                .unwrap_or_else(|| derived_name("__{}ProjectionRef", name)),
+                .unwrap_or_else(|| derived_name("ProjectionRef", name)),
             own_name,
             lifetime,
             generics: proj_generics,
@@ -182,8 +181,9 @@ pub(super) fn ensure_impl_header(
     name: &Ident,
     generics: &Generics,
 ) -> Result<()> {
-    krate.ensure_not_shadowed(type_and_const_params(generics))?;
-    match type_and_const_params(generics).find(|param| same_name(param, name)) {
+    let params = type_and_const_params(generics);
+    krate.ensure_not_shadowed(&params)?;
+    match params.into_iter().find(|param| same_name(param, name)) {
         Some(param) => Err(Error::new_spanned(
             param,
             format!(
@@ -194,11 +194,11 @@ pub(super) fn ensure_impl_header(
     }
 }
 
-/// The name `pattern` makes of the item's name (its `{}`), without a raw prefix, at its span.
-fn derived_name(pattern: &str, name: &Ident) -> Ident {
+/// `__{name}{suffix}`, of the item's name without a raw prefix, at its span.
+fn derived_name(suffix: &str, name: &Ident) -> Ident {
     let text = name.to_string();
     let plain = text.strip_prefix("r#").unwrap_or(&text);
-    Ident::new(&pattern.replace("{}", plain), name.span())
+    Ident::new(&format!("__{plain}{suffix}"), name.span())
 }
 
 impl Context<'_> {

@@ -101,13 +101,11 @@ fn drop_guard(cx: &Context<'_>) -> TokenStream {
 
 /// `tokens` with each top-level punctuation at the call site.
 fn punctuation_at_call_site(tokens: TokenStream) -> TokenStream {
-    tokens
-        .into_iter()
-        .map(|mut token| {
-            if let TokenTree::Punct(punct) = &mut token {
-                punct.set_span(Span::call_site());
-            }
-            token
-        })
-        .collect()
+    let mut trees: Vec<TokenTree> = tokens.into_iter().collect();
+    for token in &mut trees {
+        if let TokenTree::Punct(punct) = token {
+            punct.set_span(Span::call_site());
+        }
+    }
+    trees.into_iter().collect()
 }

@@ -45,7 +45,6 @@ fn projections(item: &Item, source: ArgsSource<'_>) -> Result<TokenStream> {
     ensure_no_unsafe_fields(item)?;
     ensure_not_pin_v2(&item.attrs)?;
     let args = parse_args(&item.attrs, source)?;
-    let field_types = item.fields().into_iter().map(|field| &field.ty);
     let mut generate = GenerateTokens::default();
     let type_kind = match item.data {
         Data::Struct(_) => TypeKind::Struct,
@@ -57,7 +56,7 @@ fn projections(item: &Item, source: ArgsSource<'_>) -> Result<TokenStream> {
         &item.vis,
         &item.ident,
         &item.generics,
-        field_types,
+        &item.fields(),
         type_kind,
     )?;
     match &item.data {

@@ -29,12 +29,10 @@ fn automatic_unpin(cx: &Context<'_>) -> TokenStream {
     let ty_generics = generics.ty_generics();
     // One bound per pinned field: two types that print alike may still differ,
     // as `$crate` paths from two crates do.
-    let predicates: Vec<TokenStream> = cx
-        .pinned_field_types
-        .iter()
-        .enumerate()
-        .map(|(index, ty)| pinned_field_bound(cx, index, ty))
-        .collect();
+    let mut predicates = Vec::new();
+    for (index, ty) in cx.pinned_field_types.iter().enumerate() {
+        predicates.push(pinned_field_bound(cx, index, ty));
+    }
     // The projection lifetime is declared only where a bound uses it.
     let impl_generics = if predicates.is_empty() {
         generics.impl_generics()
