@@ -402,7 +402,7 @@ fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> 
     let vis = &method.vis;
     let stmts = ReplaceReceiver(&body_self_ty).replaced_block(&method.stmts);
     quote! {
-        #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)]
+        #[cfg_attr(clippy, allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn))]
         #outer_attrs
         #vis #signature {
             #inner_attrs
@@ -568,12 +568,12 @@ mod tests {
     }
 
     /// The body of the rewritten `drop` around the inner function `inner`, which takes
-    /// `#[allow(...)] {inner}` after the lints it allows, with the runtime crate at `krate`; a
+    /// `#[cfg_attr(clippy, allow(...))] {inner}` after the lints it allows, with the runtime crate at `krate`; a
     /// routine without `#[deprecated]` or `cfg_attr`.
     fn outer_body(krate: &str, inner: &str) -> String {
         format!(
             "fn __drop_inner(_: impl {krate}::__private::DropRoutineExists) {{}} {{ \
-             #[allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn)] \
+             #[cfg_attr(clippy, allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn))] \
              {inner} let __routine: fn(_) = __drop_inner; __routine(self); }}"
         )
     }

@@ -34,7 +34,7 @@ fn pinned_drop_impl(cx: &Context<'_>, span: Span) -> TokenStream {
         #impl_doc
         impl #impl_generics #krate::__private::Drop for #orig_ident #drop_ty_generics #drop_where {
             #fn_doc
-            #[allow(clippy::missing_inline_in_public_items)]
+            #[cfg_attr(clippy, allow(clippy::missing_inline_in_public_items))]
             fn drop(&mut self) {
                 #unsafe_token {
                     let __pinned_self = #krate::__private::Pin::new_unchecked(self);

@@ -39,14 +39,15 @@ impl GenerateTokens {
         // The parts are moved into the block: interpolating them would copy every token.
         impls.extend([make_unpin_impl(cx), make_drop_impl(cx)]);
         let block = Group::new(Delimiter::Brace, impls);
-        let global_lints = global_allowed_lints();
+        let global_clippy = global_clippy_lints();
         let item_lints = lint_levels(cx.item.attributes);
         if !cx.warnings.is_empty() {
             // Apart from the impls, which allow `deprecated`.
             let warnings = Group::new(Delimiter::Brace, cx.warnings.clone());
             quote_extend! { types =>
                 #item_lints
-                #[allow(#global_lints clippy::let_underscore_untyped)]
+                #[allow(explicit_outlives_requirements, single_use_lifetimes, unreachable_pub)]
+                #[cfg_attr(clippy, allow(#global_clippy clippy::let_underscore_untyped))]
                 const _: () = #warnings;
             }
         }
@@ -55,27 +56,34 @@ impl GenerateTokens {
             #[allow(
                 deprecated,
                 unused_qualifications,
-                #global_lints
+                explicit_outlives_requirements,
+                single_use_lifetimes,
+                unreachable_pub
+            )]
+            #[cfg_attr(clippy, allow(
+                #global_clippy
                 clippy::elidable_lifetime_names,
                 clippy::missing_const_for_fn,
                 clippy::needless_lifetimes,
                 clippy::semicolon_if_nothing_returned,
                 clippy::use_self,
                 clippy::used_underscore_binding
-            )]
+            ))]
             const _: () = #block;
         }
         types
     }
 }
 
-/// The lints allowed on all generated code outside the projection types, each followed by a
-/// comma; the impls allow `deprecated` as well.
-fn global_allowed_lints() -> TokenStream {
+/// The clippy lints allowed on all generated code outside the projection types, each followed
+/// by a comma; with `explicit_outlives_requirements`, `single_use_lifetimes` and
+/// `unreachable_pub`, and `deprecated` on the impls, the generated code's allowances.
+///
+/// They are written under `cfg_attr(clippy, ...)`: rustc checks every lint name of an
+/// attribute, and a clippy name it has not registered costs it a search through its lints,
+/// for lints that only clippy runs.
+fn global_clippy_lints() -> TokenStream {
     quote! {
-        explicit_outlives_requirements,
-        single_use_lifetimes,
-        unreachable_pub,
         clippy::absolute_paths,
         clippy::min_ident_chars,
         clippy::pattern_type_mismatch,
@@ -99,22 +107,25 @@ pub(super) fn proj_attrs(cx: &Context<'_>) -> (TokenStream, TokenStream, TokenSt
     let hidden_mut = hidden_if(cx.has_project);
     let hidden_ref = hidden_if(cx.has_project_ref);
     let hidden_own = hidden_if(cx.project_replace.ident().is_some());
-    let enum_lints = (cx.type_kind == TypeKind::Enum)
-        .then(|| quote!(variant_size_differences, clippy::large_enum_variant,));
+    let enum_lints = (cx.type_kind == TypeKind::Enum).then(|| quote!(variant_size_differences,));
+    let enum_clippy = (cx.type_kind == TypeKind::Enum).then(|| quote!(clippy::large_enum_variant,));
     (
         quote! {
             #item_lints
-            #[allow(dead_code, deprecated, clippy::missing_docs_in_private_items, clippy::mut_mut)]
+            #[allow(dead_code, deprecated)]
+            #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items, clippy::mut_mut))]
             #hidden_mut
         },
         quote! {
             #item_lints
-            #[allow(dead_code, deprecated, clippy::missing_docs_in_private_items, clippy::ref_option_ref)]
+            #[allow(dead_code, deprecated)]
+            #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items, clippy::ref_option_ref))]
             #hidden_ref
         },
         quote! {
             #item_lints
-            #[allow(dead_code, deprecated, #enum_lints clippy::missing_docs_in_private_items)]
+            #[allow(dead_code, deprecated, #enum_lints)]
+            #[cfg_attr(clippy, allow(#enum_clippy clippy::missing_docs_in_private_items))]
             #hidden_own
         },
     )
