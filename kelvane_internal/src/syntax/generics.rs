@@ -107,7 +107,10 @@ impl Generics {
         });
         let mut predicates = Vec::new();
         for (tokens, comma) in split_commas(tokens) {
-            predicates.push((tokens.iter().cloned().collect(), comma.cloned()));
+            // Where the compiler removed a predicate with a `#[cfg]`, it leaves its comma.
+            if !tokens.is_empty() {
+                predicates.push((tokens.iter().cloned().collect(), comma.cloned()));
+            }
         }
         self.where_clause = Some(WhereClause {
             where_token: where_token.clone(),
@@ -394,6 +397,38 @@ impl ToTokens for WhereClause {
         if !self.predicates.is_empty() {
             self.where_token.to_tokens(tokens);
             self.predicate_tokens().to_tokens(tokens);
+        }
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use crate::syntax::{spaced, Item, TokenStream, TokenTree};
+
+    #[test]
+    fn where_predicates() {
+        let cases = [
+            ("struct S<T> where T: Copy { f: T }", "where T : Copy"),
+            (
+                "struct S<T>(T) where T: Copy, for<'a> &'a T: Clone,;",
+                "where T : Copy , for < ' a > & ' a T : Clone ,",
+            ),
+            // As the compiler hands on `where #[cfg(no)] T: Copy, U: Clone`.
+            (
+                "struct S<T, U> where , U: Clone, { f: (T, U) }",
+                "where U : Clone ,",
+            ),
+            ("struct S<T> where , { f: T }", ""),
+        ];
+        for (source, expected) in cases {
+            let tokens: TokenStream = source.parse().expect("test items lex");
+            let tokens: Vec<TokenTree> = tokens.into_iter().collect();
+            let item = Item::read(&tokens).expect("test items are structs");
+            assert_eq!(
+                spaced(item.generics.where_tokens()),
+                expected,
+                "for `{source}`"
+            );
         }
     }
 }
