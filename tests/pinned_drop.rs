@@ -311,12 +311,13 @@ fn mut_receiver_reprojects_with_attributes_on_drop() {
     assert_eq!(take_log(), ["count 42"]);
 }
 
-/// Writes a `#[pinned_drop]` impl for a type handed over as a type fragment.
+/// Writes a `#[pinned_drop]` impl for a type handed over as a type fragment, with a receiver
+/// typed by a fragment too.
 macro_rules! logging_drop {
-    ($ty:ty) => {
+    ($ty:ty, $receiver:ty) => {
         #[pinned_drop]
         impl PinnedDrop for $ty {
-            fn drop(self: Pin<&mut Self>) {
+            fn drop(self: $receiver) {
                 log(&format!("from a macro {}", self.value));
             }
         }
@@ -328,10 +329,10 @@ struct FromMacro {
     value: u8,
 }
 
-logging_drop!(FromMacro);
+logging_drop!(FromMacro, Pin<&mut Self>);
 
 #[test]
-fn impl_written_by_a_macro_accepts_a_type_fragment() {
+fn impl_written_by_a_macro_accepts_type_fragments() {
     drop(FromMacro { value: 8 });
     assert_eq!(take_log(), ["from a macro 8"]);
 }

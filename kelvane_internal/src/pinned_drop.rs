@@ -197,7 +197,9 @@ fn is_pinned_receiver(arg: &FnArg) -> bool {
     else {
         return false;
     };
-    let Some(segments) = path_segments(ty) else {
+    // A `$ty` fragment arrives in a group without delimiters.
+    let ty = flatten_none(ty.iter().cloned().collect());
+    let Some(segments) = path_segments(&ty) else {
         return false;
     };
     let Some((last, Some(arguments))) = segments.last() else {
