@@ -117,13 +117,16 @@ where
     }
 }
 
+// The routine names the impl's lifetime, so `single_use_lifetimes` finds it used twice, as in
+// a `Drop` impl written by hand.
 #[pinned_drop]
-impl<T: Display, const N: usize> PinnedDrop for Tagged<'_, T, N>
+impl<'a, T: Display, const N: usize> PinnedDrop for Tagged<'a, T, N>
 where
     [T; N]: Clone,
 {
     fn drop(self: Pin<&mut Self>) {
         let Self { label, items } = &*self;
+        let label: &'a str = label;
         let copy: [T; N] = items.clone();
         log(&format!(
             "{} {} {label} {}",

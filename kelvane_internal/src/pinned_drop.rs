@@ -6,7 +6,9 @@ use crate::syntax::{
     ImplItemFn, ParamKind, Punct, Receiver, Result, Signature, Spacing, Span, ToTokens,
     TokenStream, TokenTree,
 };
-use crate::utils::{params_of_kinds, receiver_ident, CratePath, ReplaceReceiver};
+use crate::utils::{
+    names_lifetime_param, params_of_kinds, receiver_ident, CratePath, ReplaceReceiver,
+};
 
 const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&mut Self>`";
 
@@ -294,7 +296,15 @@ fn drop_method(
         inputs,
         sig.output.clone(),
     );
-    let outer_body = outer_body(&drop_inner, &sig.ident, self_token, krate, deprecated);
+    let routine_input = routine_input(method, generics, self_ty, krate);
+    let outer_body = outer_body(
+        &drop_inner,
+        &routine_input,
+        &sig.ident,
+        self_token,
+        krate,
+        deprecated,
+    );
     let mut body = Group::new(Delimiter::Brace, quote!(#inner_attrs #outer_body));
     body.set_span(method.brace_span());
     quote!(#outer_attrs #vis #signature #body)
@@ -313,6 +323,7 @@ fn drop_method(
 /// refuse to lift.
 fn outer_body(
     drop_inner: &TokenStream,
+    routine_input: &TokenStream,
     name: &Ident,
     self_token: &Ident,
     krate: &CratePath,
@@ -327,7 +338,7 @@ fn outer_body(
     let allow = deprecated.then(|| quote_spanned!(span=> #[allow(deprecated)]));
     let call = quote_spanned! {span=>
         #allow
-        let #routine: fn(_) = __drop_inner;
+        let #routine: fn(#routine_input) = __drop_inner;
         #routine(#self_token);
     };
     quote! {
@@ -337,6 +348,27 @@ fn outer_body(
             #call
         }
     }
+}
+
+/// The parameter type of the routine as the outer `drop` writes it: `_`, or the pinned self type
+/// where the routine names a lifetime parameter of the impl.
+///
+/// The routine declares its own copy of the impl's parameters, so a lifetime that its body
+/// names counts for `single_use_lifetimes` as used once, in the impl's self type; written out
+/// here it counts twice, as in a `Drop` impl written by hand.
+fn routine_input(
+    method: &ImplItemFn,
+    generics: &Generics,
+    self_ty: &[TokenTree],
+    krate: &CratePath,
+) -> TokenStream {
+    let mut routine = method.sig.output.clone();
+    routine.extend(method.stmts.iter().cloned());
+    if !names_lifetime_param(&routine, generics) {
+        return quote!(_);
+    }
+    let runtime = krate.at(Span::call_site());
+    quote!(#runtime::__private::Pin<&mut #self_ty>)
 }
 
 /// The attributes of the routine that the outer `unsafe fn drop` takes too, the inner (`#![...]`)

@@ -105,6 +105,15 @@ fn collect_token_lifetimes(tokens: &TokenStream, found: &mut Vec<String>) {
     }
 }
 
+/// Whether `tokens` name one of the lifetime parameters of `generics`.
+pub(crate) fn names_lifetime_param(tokens: &TokenStream, generics: &Generics) -> bool {
+    let mut found = Vec::new();
+    collect_token_lifetimes(tokens, &mut found);
+    generics.params.iter().any(|param| {
+        param.kind == ParamKind::Lifetime && found.contains(&lifetime_text(&param.ident))
+    })
+}
+
 /// The lifetime `name` (`'pin`) as tokens, at `Span::call_site()`.
 pub(crate) fn lifetime(name: &str) -> TokenStream {
     let span = Span::call_site();

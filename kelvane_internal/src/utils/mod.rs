@@ -7,8 +7,8 @@ mod receiver;
 
 pub(crate) use self::crate_path::{CratePath, CratePathAt};
 pub(crate) use self::generics::{
-    determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
-    params_of_kinds, type_and_const_params,
+    determine_lifetime_name, determine_visibility, item_type, lifetime, names_lifetime_param,
+    outlives_predicate, params_of_kinds, type_and_const_params,
 };
 #[cfg(test)]
 pub(crate) use self::receiver::contains_ident;
