@@ -602,8 +602,8 @@ mod tests {
     }
 
     /// The body of the rewritten `drop` around the inner function `inner`, which takes
-    /// `#[cfg_attr(clippy, allow(...))] {inner}` after the lints it allows, with the runtime crate at `krate`; a
-    /// routine without `#[deprecated]` or `cfg_attr`.
+    /// `#[cfg_attr(clippy, allow(...))] {inner}` after the lints it allows, with the runtime
+    /// crate at `krate`; a routine without `#[deprecated]` or `cfg_attr`.
     fn outer_body(krate: &str, inner: &str) -> String {
         format!(
             "fn __drop_inner(_: impl {krate}::__private::DropRoutineExists) {{}} {{ \

@@ -175,15 +175,12 @@ mod tests {
     /// The tokens of `source`, with each `$frag` replaced by a group without delimiters around
     /// `fragment`, as a `macro_rules!` fragment arrives.
     fn tokens_with(source: &str, fragment: &str) -> TokenStream {
-        let lexed: TokenStream = source
-            .parse()
-            .unwrap_or_else(|err| panic!("test tokens `{source}` do not lex: {err}"));
-        replace_fragments(lexed, &tokens(fragment))
+        replace_fragments(tokens(source), &tokens(fragment))
     }
 
     fn replace_fragments(input: TokenStream, fragment: &TokenStream) -> TokenStream {
         let mut output = Vec::new();
-        let mut trees = input.into_iter().peekable();
+        let mut trees = input.into_iter();
         while let Some(tree) = trees.next() {
             match tree {
                 TokenTree::Punct(dollar) if dollar.as_char() == '$' => {

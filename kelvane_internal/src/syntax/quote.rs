@@ -205,11 +205,8 @@ pub(crate) fn push_built_run(
 /// tokens one by one, and generates less code. The unit tests build it (`push_built_run`).
 macro_rules! quote {
     ($($tt:tt)*) => {{
-        #[allow(unused_mut)]
         let mut tokens = $crate::syntax::TokenStream::new();
-        let span = $crate::syntax::Span::call_site();
-        let _ = span;
-        quote_into!(tokens span lexed [] $($tt)*);
+        quote_extend!(tokens => $($tt)*);
         tokens
     }};
 }

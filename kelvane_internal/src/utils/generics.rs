@@ -17,12 +17,7 @@ pub(crate) fn determine_lifetime_name(
     generics: &Generics,
     fields: &[&Field],
 ) {
-    let mut found = Vec::new();
-    for param in &generics.params {
-        if param.kind == ParamKind::Lifetime {
-            found.push(lifetime_text(&param.ident));
-        }
-    }
+    let mut found = lifetime_params(generics);
     for tokens in generics.runs() {
         collect_declared_lifetimes(tokens, &mut found);
     }
@@ -109,9 +104,20 @@ fn collect_token_lifetimes(tokens: &TokenStream, found: &mut Vec<String>) {
 pub(crate) fn names_lifetime_param(tokens: &TokenStream, generics: &Generics) -> bool {
     let mut found = Vec::new();
     collect_token_lifetimes(tokens, &mut found);
-    generics.params.iter().any(|param| {
-        param.kind == ParamKind::Lifetime && found.contains(&lifetime_text(&param.ident))
-    })
+    lifetime_params(generics)
+        .iter()
+        .any(|param| found.contains(param))
+}
+
+/// The lifetime parameters of `generics`, each as `'name`.
+fn lifetime_params(generics: &Generics) -> Vec<String> {
+    let mut lifetimes = Vec::new();
+    for param in &generics.params {
+        if param.kind == ParamKind::Lifetime {
+            lifetimes.push(lifetime_text(&param.ident));
+        }
+    }
+    lifetimes
 }
 
 /// The lifetime `name` (`'pin`) as tokens, at `Span::call_site()`.
