@@ -39,7 +39,10 @@
 //!
 //! kelvane brings no other dependency: its macro crate, `kelvane_internal`,
 //! uses nothing but the compiler's `proc_macro`, so a crate that keeps `syn`
-//! and its kin out of its build can use it, and `no_std` crates too.
+//! and its kin out of its build can use it, and `no_std` crates too. The
+//! generated code names only `core`, so in a `#![no_std]` crate the examples
+//! work as written, with `core::pin::Pin` and `core::task` for their `std`
+//! paths.
 //!
 //! A complete example: a future that counts how often it is polled, a
 //! pinned inner future beside an unpinned counter.
@@ -134,6 +137,9 @@
 //!
 //! # More on the attributes
 //!
+//! - [Using a projection](kelvane#using-a-projection): what `project`
+//!   borrows, using `self` or a pinned field again, calling methods on the
+//!   fields, and where the first `Pin<&mut Self>` comes from.
 //! - [Shapes](kelvane#shapes): tuple structs, items without a `#[pin]`
 //!   field, where clauses, const generics with defaults, `?Sized`
 //!   parameters, a pinned `Option` or boxed future, `#[cfg]` on fields and
