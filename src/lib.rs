@@ -40,9 +40,9 @@
 //! kelvane brings no other dependency: its macro crate, `kelvane_internal`,
 //! uses nothing but the compiler's `proc_macro`, so a crate that keeps `syn`
 //! and its kin out of its build can use it, and `no_std` crates too. The
-//! generated code names only `core`, so in a `#![no_std]` crate the examples
-//! work as written, with `core::pin::Pin` and `core::task` for their `std`
-//! paths.
+//! generated code names only `core` and allocates nothing, so a `#![no_std]`
+//! crate declares its items as the examples here do, importing
+//! `core::pin::Pin` where they import `std::pin::Pin`.
 //!
 //! A complete example: a future that counts how often it is polled, a
 //! pinned inner future beside an unpinned counter.
