@@ -299,6 +299,7 @@ const PREDICATES: &[&str] = &[
     "[(); N]: Sized",
     "<T as Iterator>::Item: for<'b> Tr<&'b Self>",
     "T: Fn() -> Result<u8, Self>",
+    "m! { Self }: Sized",
 ];
 
 const FIELD_NAMES: &[&str] = &[
@@ -330,6 +331,7 @@ const FIELD_TYPES: &[&str] = &[
     "dyn Fn(&u8) + Send",
     "m!(Self)",
     "m!(fn() -> Self)",
+    "m! { Vec<Self> }",
     "for<'pin> fn(&'pin Self)",
     "[Self]",
     "*const Self",

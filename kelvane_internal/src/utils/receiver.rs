@@ -8,8 +8,8 @@
 //! declare a `self` of its own.
 
 use crate::syntax::{
-    ident_eq, is_keyword, is_punct, Delimiter, Generics, Group, Ident, Spacing, Span, TokenStream,
-    TokenTree,
+    ident_eq, is_keyword, is_punct, starts_macro_call, Delimiter, Generics, Group, Ident, Spacing,
+    Span, TokenStream, TokenTree,
 };
 
 /// The identifier `__self` that takes the place of the receiver `self` at `span`.
@@ -367,7 +367,7 @@ impl ReplaceReceiver<'_> {
         let rest = &tokens[index..];
         let text = ident.to_string();
         let path_follows = starts_path_sep(&rest[1..]);
-        if is_macro_call(rest) {
+        if starts_macro_call(rest) {
             out.extend(rest[..2].iter().cloned());
             self.macro_group(&rest[2], out);
             return Some(3);
@@ -636,23 +636,23 @@ fn after_path_sep(tokens: &[TokenTree], index: usize) -> bool {
     index >= 2 && starts_path_sep(&tokens[index - 2..])
 }
 
-/// Whether `tokens` start with a macro call: a name, `!` and a delimited group.
-fn is_macro_call(tokens: &[TokenTree]) -> bool {
-    matches!(tokens, [TokenTree::Ident(_), TokenTree::Punct(bang), TokenTree::Group(group), ..]
-        if bang.as_char() == '!' && group.delimiter() != Delimiter::None)
-}
-
 /// Whether `ident` is a keyword.
 fn is_keyword_ident(ident: &Ident) -> bool {
     crate::syntax::is_keyword_text(&ident.to_string())
 }
 
-/// The number of tokens before the first one at which `stop` holds, at angle depth zero.
+/// The number of tokens before the first one at which `stop` holds, at angle depth zero. A
+/// macro call is read whole: the braces of `m! { ... }` in a type are no block.
 fn until(tokens: &[TokenTree], stop: &dyn Fn(&[TokenTree], usize) -> bool) -> usize {
     let mut depth = 0_usize;
-    for at in 0..tokens.len() {
+    let mut at = 0;
+    while at < tokens.len() {
         if depth == 0 && stop(tokens, at) {
             return at;
+        }
+        if starts_macro_call(&tokens[at..]) {
+            at += 3;
+            continue;
         }
         if let TokenTree::Punct(punct) = &tokens[at] {
             match punct.as_char() {
@@ -665,6 +665,7 @@ fn until(tokens: &[TokenTree], stop: &dyn Fn(&[TokenTree], usize) -> bool) -> us
                 _ => {}
             }
         }
+        at += 1;
     }
     tokens.len()
 }
@@ -784,7 +785,7 @@ fn item_length(tokens: &[TokenTree]) -> Option<usize> {
             .position(|token| is_punct(Some(token), ';'))
             .map(|at| at + 1)
     };
-    if is_macro_call(rest) {
+    if starts_macro_call(rest) {
         return None;
     }
     if keyword(0, &["macro_rules"])
@@ -996,6 +997,7 @@ mod tests {
             "struct Inner(Box<Self>);",
             "mod m { const C: Self = Self; }",
             "my_macro! name { self Self }",
+            "struct Inner where m!{u8}: Sized { next: Option<Box<Self>> }",
         ];
         let cases: Vec<(&str, &str)> = untouched.iter().map(|item| (*item, *item)).collect();
         check_blocks(&cases);
