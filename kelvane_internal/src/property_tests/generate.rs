@@ -924,6 +924,7 @@ const BODY_STATEMENTS: &[&str] = &[
     "let Self::V { a: Self(b), .. } = v else { return };",
     "const C: Self = Self;",
     "struct Inner(Self);",
+    "if a {} #[allow(unused)] struct Later(Box<Self>);",
     "let v: [Self; 2] = [Self::A, Self::B];",
     "unsafe { Self::f(self) };",
     "let _ = async move { self };",

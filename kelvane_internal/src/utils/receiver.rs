@@ -308,10 +308,13 @@ impl ReplaceReceiver<'_> {
     }
 
     /// Whether an expression that ends with a block ends there: an item or `let` follows it
-    /// in a block, the next arm follows it in a `match`.
+    /// in a block, attributes before them or not, the next arm follows it in a `match`.
     fn ends_after_block(&self, rest: &[TokenTree], end: End) -> bool {
         match end {
-            End::Statement => item_length(rest).is_some() || is_keyword(rest.first(), "let"),
+            End::Statement => {
+                let rest = &rest[attributes_length(rest)..];
+                item_length(rest).is_some() || is_keyword(rest.first(), "let")
+            }
             End::Arm => next_arm_follows(rest),
             End::Group | End::Condition => false,
         }
@@ -1001,10 +1004,21 @@ mod tests {
         ];
         let cases: Vec<(&str, &str)> = untouched.iter().map(|item| (*item, *item)).collect();
         check_blocks(&cases);
-        check_blocks(&[(
-            "fn inner(&self) { self.x } self.x;",
-            "fn inner(&self) { self.x } __self.x;",
-        )]);
+        check_blocks(&[
+            (
+                "fn inner(&self) { self.x } self.x;",
+                "fn inner(&self) { self.x } __self.x;",
+            ),
+            // An item after a statement that ends with a block, attributes before it or not.
+            (
+                "if a {} #[allow(x)] impl Bar { const C: Self = Self; } loop {} struct I(Box<Self>); Self::f();",
+                "if a {} #[allow(x)] impl Bar { const C: Self = Self; } loop {} struct I(Box<Self>); <Foo<T>>::f();",
+            ),
+            (
+                "match v {} #[a] #[b] let s: Self = self;",
+                "match v {} #[a] #[b] let s: Foo<T> = __self;",
+            ),
+        ]);
     }
 
     #[test]
