@@ -176,13 +176,10 @@ pub(crate) fn starts_path_sep(tokens: &[TokenTree]) -> bool {
         if first.as_char() == ':' && first.spacing() == Spacing::Joint && second.as_char() == ':')
 }
 
-/// Whether `tokens` start with a macro call: a name that is no keyword, `!` and a delimited
-/// group.
+/// Whether `tokens` start with a macro call: a name, `!` and a delimited group.
 pub(crate) fn starts_macro_call(tokens: &[TokenTree]) -> bool {
-    matches!(tokens, [TokenTree::Ident(name), TokenTree::Punct(bang), TokenTree::Group(group), ..]
-        if bang.as_char() == '!'
-            && group.delimiter() != Delimiter::None
-            && !is_keyword_text(&name.to_string()))
+    matches!(tokens, [TokenTree::Ident(_), TokenTree::Punct(bang), TokenTree::Group(group), ..]
+        if bang.as_char() == '!' && group.delimiter() != Delimiter::None)
 }
 
 /// Whether `tokens` start with a lone `=`, not the start of `==` or `=>`.
