@@ -604,7 +604,14 @@ fn variants(rng: &mut Rng, source: &mut Source) {
             }
         }
         if rng.percent(2) {
-            source.push(("= 1", Reject));
+            let discriminant = rng.pick(&[
+                "= 1",
+                "= f::<u8, u16>()",
+                "= 1 + <u8 as Tr<u8, u16>>::N",
+                "= N << 2",
+                "= X as Alias<u8, u16>",
+            ]);
+            source.push((discriminant, Reject));
         }
         if index + 1 < count || rng.percent(50) {
             source.text(",");

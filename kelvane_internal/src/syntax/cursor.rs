@@ -217,7 +217,7 @@ impl AngleDepth {
 }
 
 /// Whether `previous` joins a following `>` into `->` or `=>`.
-fn is_arrow_head(previous: &TokenTree) -> bool {
+pub(crate) fn is_arrow_head(previous: &TokenTree) -> bool {
     matches!(previous, TokenTree::Punct(punct)
         if matches!(punct.as_char(), '-' | '=') && punct.spacing() == Spacing::Joint)
 }
