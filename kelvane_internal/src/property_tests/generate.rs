@@ -831,6 +831,7 @@ const IMPL_TRAITS: &[(&str, Verdict)] = &[
     ("PinnedDrop<T> for", Reject),
     ("", Reject),
     ("!PinnedDrop for", Either),
+    ("__open_none PinnedDrop __close_none for", Accept),
 ];
 const SELF_TYPES: &[(&str, Verdict)] = &[
     ("Foo", Accept),

@@ -179,8 +179,21 @@ fn starts_impl_generics(tokens: &[TokenTree]) -> bool {
                 .any(|ch| is_punct(after_name, *ch)))
 }
 
-/// The trait path and `for` of a trait impl; nothing read for an inherent impl.
+/// The trait path and `for` of a trait impl, out of the group without delimiters that a
+/// `macro_rules!` path fragment arrives in; nothing read for an inherent impl.
 fn read_trait(cursor: &mut Cursor<'_>) -> Option<(Vec<TokenTree>, Ident)> {
+    if let (Some(TokenTree::Group(group)), Some(TokenTree::Ident(for_token))) =
+        (cursor.peek(), cursor.peek_nth(1))
+    {
+        let path = flatten_none(group.stream());
+        if group.delimiter() == Delimiter::None
+            && is_keyword(cursor.peek_nth(1), "for")
+            && path_length(&path) == Some(path.len())
+        {
+            cursor.advance(2);
+            return Some((path, for_token.clone()));
+        }
+    }
     let length = path_length(cursor.rest())?;
     let for_token = match cursor.peek_nth(length) {
         Some(TokenTree::Ident(ident)) if is_keyword(cursor.peek_nth(length), "for") => {
@@ -604,5 +617,42 @@ impl Receiver {
             ty[..].to_tokens(&mut tokens);
         }
         tokens
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::ImplBlock;
+    use crate::syntax::{spaced, Delimiter, Group, TokenStream, TokenTree};
+
+    fn lex(source: &str) -> TokenStream {
+        source
+            .parse()
+            .unwrap_or_else(|err| panic!("`{source}` does not lex: {err}"))
+    }
+
+    #[test]
+    fn trait_path_from_a_fragment() {
+        // `impl<T> $tr for Foo<T> {}`, the fragment `$tr` in a group without delimiters.
+        for (fragment, trait_path, self_ty) in [
+            ("PinnedDrop", Some("PinnedDrop"), "Foo<T>"),
+            ("a::Tr<u8>", Some("a::Tr<u8>"), "Foo<T>"),
+            ("dyn Tr", None, "dyn Tr for Foo<T>"),
+        ] {
+            let mut tokens: Vec<TokenTree> = lex("impl<T>").into_iter().collect();
+            tokens.push(Group::new(Delimiter::None, lex(fragment)).into());
+            tokens.extend(lex("for Foo<T> {}"));
+            let item = ImplBlock::read(&tokens).expect("an impl block");
+            let read = item
+                .trait_
+                .map(|(path, _)| spaced(path.into_iter().collect()));
+            let expected = trait_path.map(|path| spaced(lex(path)));
+            assert_eq!(read, expected, "trait for `{fragment}`");
+            assert_eq!(
+                spaced(item.self_ty.into_iter().collect()),
+                spaced(lex(self_ty)),
+                "self type for `{fragment}`"
+            );
+        }
     }
 }
