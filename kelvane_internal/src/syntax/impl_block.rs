@@ -238,6 +238,17 @@ fn path_length(tokens: &[TokenTree]) -> Option<usize> {
     }
 }
 
+/// The number of tokens of the macro call that `tokens` start with, `a::m!(...)`, if any.
+fn macro_call_length(tokens: &[TokenTree]) -> Option<usize> {
+    let path = path_length(tokens)?;
+    match (tokens.get(path), tokens.get(path + 1)) {
+        (Some(TokenTree::Punct(bang)), Some(TokenTree::Group(_))) if bang.as_char() == '!' => {
+            Some(path + 2)
+        }
+        _ => None,
+    }
+}
+
 /// The number of tokens from the `<` that `tokens` start with to its `>`, both included.
 fn angle_length(tokens: &[TokenTree]) -> Option<usize> {
     let mut depth = AngleDepth::default();
@@ -364,12 +375,18 @@ impl ImplItem {
                 Some(TokenTree::Ident(ident)) => Some((kw, ident.clone())),
                 _ => None,
             });
-        let item_end = cursor.until(&|rest| {
-            is_punct(rest.first(), ';')
-                || matches!(rest.first(), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace)
-        });
-        let _ = item_end;
-        cursor.next();
+        if let Some(length) = macro_call_length(cursor.rest()) {
+            cursor.advance(length);
+        } else {
+            // A const or type item ends at its `;`, whatever blocks its value holds; a
+            // function may end with its braces.
+            cursor.until(&|rest| {
+                is_punct(rest.first(), ';')
+                    || (named.is_none()
+                        && matches!(rest.first(), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace))
+            });
+            cursor.next();
+        }
         if is_punct(cursor.peek(), ';') {
             cursor.next();
         }
@@ -622,13 +639,43 @@ impl Receiver {
 
 #[cfg(test)]
 mod tests {
-    use super::ImplBlock;
+    use super::{ImplBlock, ImplItem};
     use crate::syntax::{spaced, Delimiter, Group, TokenStream, TokenTree};
 
     fn lex(source: &str) -> TokenStream {
         source
             .parse()
             .unwrap_or_else(|err| panic!("`{source}` does not lex: {err}"))
+    }
+
+    #[test]
+    fn items_end_where_they_end() {
+        let source = "impl Foo { const X: u8 = { 1 } + if a { 2 } else { 3 }; \
+                      type A = [u8; { 4 }]; m! {} a::n!(); fn f(); fn g() {} }";
+        let tokens: Vec<TokenTree> = lex(source).into_iter().collect();
+        let item = ImplBlock::read(&tokens).expect("an impl block");
+        let items: Vec<String> = item
+            .items
+            .iter()
+            .map(|item| match item {
+                ImplItem::Const(tokens, _)
+                | ImplItem::Type(tokens, _)
+                | ImplItem::Other(tokens) => spaced(tokens.clone()),
+                ImplItem::Fn(_) => "fn".to_owned(),
+            })
+            .collect();
+        let expected: Vec<String> = [
+            "const X: u8 = { 1 } + if a { 2 } else { 3 };",
+            "type A = [u8; { 4 }];",
+            "m! {}",
+            "a::n!();",
+            "fn f();",
+        ]
+        .iter()
+        .map(|item| spaced(lex(item)))
+        .chain(["fn".to_owned()])
+        .collect();
+        assert_eq!(items, expected);
     }
 
     #[test]
