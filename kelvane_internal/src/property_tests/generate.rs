@@ -927,6 +927,7 @@ const BODY_STATEMENTS: &[&str] = &[
     "while let Some(Self { a, .. }) = Self::next() { break; }",
     "if let Self::A | Self::B(..) = self {}",
     "let _ = |x: &Self| -> Self { *x };",
+    "let _ = |m: Map<u8, Self>, k: Self| k;",
     "let _ = x as Self;",
     "let _ = Self::V { a: Self::N, ..Self::default() };",
     "let Self::V { a: Self(b), .. } = v else { return };",

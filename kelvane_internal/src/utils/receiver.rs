@@ -527,18 +527,15 @@ impl ReplaceReceiver<'_> {
             let params = until(&tokens[1..], &|tokens, at| is_punct(tokens.get(at), '|'));
             let params = &tokens[1..=params];
             let mut start = 0;
-            for (at, token) in params.iter().enumerate() {
-                if is_punct(Some(token), ',') || at + 1 == params.len() {
-                    let stop = if is_punct(Some(token), ',') {
-                        at
-                    } else {
-                        at + 1
-                    };
-                    self.closure_param(&params[start..stop], out);
-                    if stop == at {
-                        out.push(token.clone());
-                    }
-                    start = at + 1;
+            while start < params.len() {
+                let param = until(&params[start..], &|tokens, at| {
+                    is_punct(tokens.get(at), ',')
+                });
+                self.closure_param(&params[start..start + param], out);
+                start += param;
+                if let Some(comma) = params.get(start) {
+                    out.push(comma.clone());
+                    start += 1;
                 }
             }
             index += params.len();
@@ -941,6 +938,10 @@ mod tests {
                 "let _: Box<dyn Fn(Foo<T>) -> Foo<T>>;",
             ),
             ("let _: Vec<Self::Item>;", "let _: Vec<<Foo<T>>::Item>;"),
+            (
+                "let _ = |m: Map<u8, Self>, (a, b): (u8, Self)| m;",
+                "let _ = |m: Map<u8, Foo<T>>, (a, b): (u8, Foo<T>)| m;",
+            ),
             // A leading `::` or generic arguments on `Self` mean some other path.
             ("::Self::X;", "::Self::X;"),
             ("Self::<U>::X;", "Self::<U>::X;"),
