@@ -262,7 +262,9 @@ impl ReplaceReceiver<'_> {
                     }
                     _ => {
                         out.push(token.clone());
-                        operand = matches!(punct.as_char(), '?' | '>');
+                        // A `>` here compares or shifts: the `<` branch reads generic
+                        // arguments up to their `>`.
+                        operand = punct.as_char() == '?';
                     }
                 },
                 TokenTree::Literal(_) => {
@@ -720,30 +722,50 @@ fn path_end(tokens: &[TokenTree]) -> usize {
 }
 
 /// The number of tokens of the type after `as`.
+///
+/// Between angle brackets everything belongs to it; outside them a name, `&`, `*` or a
+/// parenthesized group only where the type is still open: at its start, after `::`, `->`,
+/// `&`, `*`, a lifetime, a literal ABI or a keyword such as `mut`, `dyn` or `fn`. After a
+/// complete type, `*`, `&` and the rest are operators of the expression.
 fn type_length(tokens: &[TokenTree]) -> usize {
     let mut at = 0;
     let mut depth = 0_usize;
+    let mut open = true;
     while let Some(token) = tokens.get(at) {
+        let mut next_open = false;
         match token {
             TokenTree::Punct(punct) => match punct.as_char() {
+                '-' if punct.spacing() == Spacing::Joint && is_punct(tokens.get(at + 1), '>') => {
+                    at += 1;
+                    next_open = true;
+                }
                 '<' => depth += 1,
                 '>' if depth > 0 => depth -= 1,
-                ':' | '&' | '*' | '\'' => {}
+                ':' => next_open = true,
+                '&' | '*' | '\'' if open => next_open = true,
                 _ if depth > 0 => {}
                 _ => break,
             },
-            TokenTree::Ident(ident)
-                if depth == 0
-                    && at > 0
-                    && !matches!(&tokens[at - 1], TokenTree::Punct(_))
-                    && !matches!(ident.to_string().as_str(), "mut" | "const")
-                    && !matches!(&tokens[at - 1], TokenTree::Ident(previous) if matches!(previous.to_string().as_str(), "mut" | "const" | "dyn" | "impl")) =>
+            TokenTree::Ident(ident) if depth == 0 => {
+                if !open {
+                    break;
+                }
+                let lifetime = at > 0 && is_punct(tokens.get(at - 1), '\'');
+                next_open = lifetime
+                    || matches!(
+                        ident.to_string().as_str(),
+                        "mut" | "const" | "dyn" | "impl" | "unsafe" | "extern" | "fn" | "for"
+                    );
+            }
+            TokenTree::Literal(_) if depth == 0 => next_open = true,
+            TokenTree::Group(group)
+                if depth == 0 && (!open || group.delimiter() == Delimiter::Brace) =>
             {
                 break
             }
-            TokenTree::Group(group) if depth == 0 && group.delimiter() == Delimiter::Brace => break,
             _ => {}
         }
+        open = next_open || depth > 0;
         at += 1;
     }
     at
@@ -1138,5 +1160,19 @@ mod tests {
             );
         }
         check_blocks_of("Foo", &[("Self::D as isize;", "<Foo>::D as isize;")]);
+        check_blocks(&[
+            (
+                "x as fn(Self) -> Self; x as Box<dyn Fn() -> Self> as Self;",
+                "x as fn(Foo<T>) -> Foo<T>; x as Box<dyn Fn() -> Foo<T>> as Foo<T>;",
+            ),
+            (
+                "a > <Self as Tr>::K; b >> <Self>::N;",
+                "a > <Foo<T> as Tr>::K; b >> <Foo<T>>::N;",
+            ),
+            (
+                "x as u32 * Self { a: 2 }.a & Self(3).0; y as &'a mut Self; z as *const Self::X;",
+                "x as u32 * Foo::<T> { a: 2 }.a & Foo::<T>(3).0; y as &'a mut Foo<T>; z as *const <Foo<T>>::X;",
+            ),
+        ]);
     }
 }
