@@ -208,6 +208,22 @@ where
     f: F,
 }
 
+/// Writes its tokens back, for a type in macro position.
+macro_rules! ty {
+    ($($ty:tt)*) => { $($ty)* };
+}
+
+// The braces of a macro call in a where clause are no body.
+#[kelvane]
+struct MacroBound<T>
+where
+    ty! { T }: Copy,
+{
+    #[pin]
+    pinned: T,
+    unpinned: u8,
+}
+
 #[kelvane]
 struct BinderNamedPin<F>
 where
@@ -250,6 +266,15 @@ fn generics_defaults_and_where_clauses() {
     let this = value.as_mut().project();
     *this.calls += 1;
     assert_eq!(((this.f)(&1), *this.calls), (2, 1));
+
+    let mut value = pin!(MacroBound {
+        pinned: 3_u8,
+        unpinned: 4,
+    });
+    let this = value.as_mut().project();
+    let pinned: Pin<&mut u8> = this.pinned;
+    let unpinned: &mut u8 = this.unpinned;
+    assert_eq!((*pinned, *unpinned), (3, 4));
 }
 
 #[kelvane(project = LifetimeProj)]

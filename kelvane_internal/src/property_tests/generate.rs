@@ -299,6 +299,7 @@ const PREDICATES: &[&str] = &[
     "[(); N]: Sized",
     "<T as Iterator>::Item: for<'b> Tr<&'b Self>",
     "T: Fn() -> Result<u8, Self>",
+    "m! { Self }: Sized",
 ];
 
 const FIELD_NAMES: &[&str] = &[
@@ -330,6 +331,7 @@ const FIELD_TYPES: &[&str] = &[
     "dyn Fn(&u8) + Send",
     "m!(Self)",
     "m!(fn() -> Self)",
+    "m! { Vec<Self> }",
     "for<'pin> fn(&'pin Self)",
     "[Self]",
     "*const Self",
@@ -602,7 +604,14 @@ fn variants(rng: &mut Rng, source: &mut Source) {
             }
         }
         if rng.percent(2) {
-            source.push(("= 1", Reject));
+            let discriminant = rng.pick(&[
+                "= 1",
+                "= f::<u8, u16>()",
+                "= 1 + <u8 as Tr<u8, u16>>::N",
+                "= N << 2",
+                "= X as Alias<u8, u16>",
+            ]);
+            source.push((discriminant, Reject));
         }
         if index + 1 < count || rng.percent(50) {
             source.text(",");
@@ -822,6 +831,7 @@ const IMPL_TRAITS: &[(&str, Verdict)] = &[
     ("PinnedDrop<T> for", Reject),
     ("", Reject),
     ("!PinnedDrop for", Either),
+    ("__open_none PinnedDrop __close_none for", Accept),
 ];
 const SELF_TYPES: &[(&str, Verdict)] = &[
     ("Foo", Accept),
@@ -917,11 +927,15 @@ const BODY_STATEMENTS: &[&str] = &[
     "while let Some(Self { a, .. }) = Self::next() { break; }",
     "if let Self::A | Self::B(..) = self {}",
     "let _ = |x: &Self| -> Self { *x };",
+    "let _ = |m: Map<u8, Self>, k: Self| k;",
     "let _ = x as Self;",
+    "let _ = x as fn(Self) -> Self as u8 * Self(3).0;",
+    "let _ = a > <Self as Tr>::K;",
     "let _ = Self::V { a: Self::N, ..Self::default() };",
     "let Self::V { a: Self(b), .. } = v else { return };",
     "const C: Self = Self;",
     "struct Inner(Self);",
+    "if a {} #[allow(unused)] struct Later(Box<Self>);",
     "let v: [Self; 2] = [Self::A, Self::B];",
     "unsafe { Self::f(self) };",
     "let _ = async move { self };",

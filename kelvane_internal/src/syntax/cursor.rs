@@ -149,13 +149,18 @@ impl<'a> Cursor<'a> {
     }
 
     /// Reads the token trees before the first top-level one for which `stop` holds, at angle
-    /// depth zero; `stop` sees the remaining trees.
+    /// depth zero; `stop` sees the remaining trees. A macro call is read whole: the braces of
+    /// `m! { ... }` in a type are no block.
     pub(crate) fn until(&mut self, stop: &dyn Fn(&[TokenTree]) -> bool) -> &'a [TokenTree] {
         let mut depth = AngleDepth::default();
         let mut index = 0;
         while index < self.tokens.len() {
             if depth.is_zero() && stop(&self.tokens[index..]) {
                 break;
+            }
+            if starts_macro_call(&self.tokens[index..]) {
+                index += 3;
+                continue;
             }
             let previous = index.checked_sub(1).map(|previous| &self.tokens[previous]);
             depth.step(previous, &self.tokens[index]);
@@ -169,6 +174,12 @@ impl<'a> Cursor<'a> {
 pub(crate) fn starts_path_sep(tokens: &[TokenTree]) -> bool {
     matches!(tokens, [TokenTree::Punct(first), TokenTree::Punct(second), ..]
         if first.as_char() == ':' && first.spacing() == Spacing::Joint && second.as_char() == ':')
+}
+
+/// Whether `tokens` start with a macro call: a name, `!` and a delimited group.
+pub(crate) fn starts_macro_call(tokens: &[TokenTree]) -> bool {
+    matches!(tokens, [TokenTree::Ident(_), TokenTree::Punct(bang), TokenTree::Group(group), ..]
+        if bang.as_char() == '!' && group.delimiter() != Delimiter::None)
 }
 
 /// Whether `tokens` start with a lone `=`, not the start of `==` or `=>`.
@@ -206,7 +217,7 @@ impl AngleDepth {
 }
 
 /// Whether `previous` joins a following `>` into `->` or `=>`.
-fn is_arrow_head(previous: &TokenTree) -> bool {
+pub(crate) fn is_arrow_head(previous: &TokenTree) -> bool {
     matches!(previous, TokenTree::Punct(punct)
         if matches!(punct.as_char(), '-' | '=') && punct.spacing() == Spacing::Joint)
 }

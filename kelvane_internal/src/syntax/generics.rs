@@ -419,6 +419,23 @@ mod tests {
                 "where U : Clone ,",
             ),
             ("struct S<T> where , { f: T }", ""),
+            // The braces of a macro call in a type are no body; those after `-> !` are.
+            (
+                "struct S<T> where m! { T }: Copy, T: Tr<m!{}> { f: T }",
+                "where m ! { T } : Copy , T : Tr < m ! {  } >",
+            ),
+            (
+                "struct S<T>(T) where m!{T}: Copy;",
+                "where m ! { T } : Copy",
+            ),
+            (
+                "enum E<T> where m!{T}: Copy { A(T) }",
+                "where m ! { T } : Copy",
+            ),
+            (
+                "struct S<T> where T: Fn() -> ! { f: T }",
+                "where T : Fn (  ) - > !",
+            ),
         ];
         for (source, expected) in cases {
             let tokens: TokenStream = source.parse().expect("test items lex");

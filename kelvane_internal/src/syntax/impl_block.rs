@@ -179,8 +179,21 @@ fn starts_impl_generics(tokens: &[TokenTree]) -> bool {
                 .any(|ch| is_punct(after_name, *ch)))
 }
 
-/// The trait path and `for` of a trait impl; nothing read for an inherent impl.
+/// The trait path and `for` of a trait impl, out of the group without delimiters that a
+/// `macro_rules!` path fragment arrives in; nothing read for an inherent impl.
 fn read_trait(cursor: &mut Cursor<'_>) -> Option<(Vec<TokenTree>, Ident)> {
+    if let (Some(TokenTree::Group(group)), Some(TokenTree::Ident(for_token))) =
+        (cursor.peek(), cursor.peek_nth(1))
+    {
+        let path = flatten_none(group.stream());
+        if group.delimiter() == Delimiter::None
+            && is_keyword(cursor.peek_nth(1), "for")
+            && path_length(&path) == Some(path.len())
+        {
+            cursor.advance(2);
+            return Some((path, for_token.clone()));
+        }
+    }
     let length = path_length(cursor.rest())?;
     let for_token = match cursor.peek_nth(length) {
         Some(TokenTree::Ident(ident)) if is_keyword(cursor.peek_nth(length), "for") => {
@@ -222,6 +235,17 @@ fn path_length(tokens: &[TokenTree]) -> Option<usize> {
             return Some(index);
         }
         index += 2;
+    }
+}
+
+/// The number of tokens of the macro call that `tokens` start with, `a::m!(...)`, if any.
+fn macro_call_length(tokens: &[TokenTree]) -> Option<usize> {
+    let path = path_length(tokens)?;
+    match (tokens.get(path), tokens.get(path + 1)) {
+        (Some(TokenTree::Punct(bang)), Some(TokenTree::Group(_))) if bang.as_char() == '!' => {
+            Some(path + 2)
+        }
+        _ => None,
     }
 }
 
@@ -351,12 +375,18 @@ impl ImplItem {
                 Some(TokenTree::Ident(ident)) => Some((kw, ident.clone())),
                 _ => None,
             });
-        let item_end = cursor.until(&|rest| {
-            is_punct(rest.first(), ';')
-                || matches!(rest.first(), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace)
-        });
-        let _ = item_end;
-        cursor.next();
+        if let Some(length) = macro_call_length(cursor.rest()) {
+            cursor.advance(length);
+        } else {
+            // A const or type item ends at its `;`, whatever blocks its value holds; a
+            // function may end with its braces.
+            cursor.until(&|rest| {
+                is_punct(rest.first(), ';')
+                    || (named.is_none()
+                        && matches!(rest.first(), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Brace))
+            });
+            cursor.next();
+        }
         if is_punct(cursor.peek(), ';') {
             cursor.next();
         }
@@ -604,5 +634,72 @@ impl Receiver {
             ty[..].to_tokens(&mut tokens);
         }
         tokens
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::{ImplBlock, ImplItem};
+    use crate::syntax::{spaced, Delimiter, Group, TokenStream, TokenTree};
+
+    fn lex(source: &str) -> TokenStream {
+        source
+            .parse()
+            .unwrap_or_else(|err| panic!("`{source}` does not lex: {err}"))
+    }
+
+    #[test]
+    fn items_end_where_they_end() {
+        let source = "impl Foo { const X: u8 = { 1 } + if a { 2 } else { 3 }; \
+                      type A = [u8; { 4 }]; m! {} a::n!(); fn f(); fn g() {} }";
+        let tokens: Vec<TokenTree> = lex(source).into_iter().collect();
+        let item = ImplBlock::read(&tokens).expect("an impl block");
+        let items: Vec<String> = item
+            .items
+            .iter()
+            .map(|item| match item {
+                ImplItem::Const(tokens, _)
+                | ImplItem::Type(tokens, _)
+                | ImplItem::Other(tokens) => spaced(tokens.clone()),
+                ImplItem::Fn(_) => "fn".to_owned(),
+            })
+            .collect();
+        let expected: Vec<String> = [
+            "const X: u8 = { 1 } + if a { 2 } else { 3 };",
+            "type A = [u8; { 4 }];",
+            "m! {}",
+            "a::n!();",
+            "fn f();",
+        ]
+        .iter()
+        .map(|item| spaced(lex(item)))
+        .chain(["fn".to_owned()])
+        .collect();
+        assert_eq!(items, expected);
+    }
+
+    #[test]
+    fn trait_path_from_a_fragment() {
+        // `impl<T> $tr for Foo<T> {}`, the fragment `$tr` in a group without delimiters.
+        for (fragment, trait_path, self_ty) in [
+            ("PinnedDrop", Some("PinnedDrop"), "Foo<T>"),
+            ("a::Tr<u8>", Some("a::Tr<u8>"), "Foo<T>"),
+            ("dyn Tr", None, "dyn Tr for Foo<T>"),
+        ] {
+            let mut tokens: Vec<TokenTree> = lex("impl<T>").into_iter().collect();
+            tokens.push(Group::new(Delimiter::None, lex(fragment)).into());
+            tokens.extend(lex("for Foo<T> {}"));
+            let item = ImplBlock::read(&tokens).expect("an impl block");
+            let read = item
+                .trait_
+                .map(|(path, _)| spaced(path.into_iter().collect()));
+            let expected = trait_path.map(|path| spaced(lex(path)));
+            assert_eq!(read, expected, "trait for `{fragment}`");
+            assert_eq!(
+                spaced(item.self_ty.into_iter().collect()),
+                spaced(lex(self_ty)),
+                "self type for `{fragment}`"
+            );
+        }
     }
 }

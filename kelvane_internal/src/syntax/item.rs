@@ -1,11 +1,12 @@
 //! The typed view of a struct or enum: attributes, visibility, generics, fields and variants.
 
 use super::attr::Attribute;
-use super::cursor::{flatten_none, split_commas, Cursor};
+use super::cursor::{flatten_none, is_arrow_head, is_keyword_text, split_commas, Cursor};
 use super::generics::Generics;
 use super::quote::ToTokens;
 use super::tokens::{
-    ident_eq, is_keyword, is_punct, Delimiter, Group, Ident, Punct, Span, TokenStream, TokenTree,
+    ident_eq, is_keyword, is_punct, Delimiter, Group, Ident, Punct, Spacing, Span, TokenStream,
+    TokenTree,
 };
 
 /// A struct or an enum as the derive reads it.
@@ -259,28 +260,52 @@ fn split_variants(brace: &Group) -> Option<Vec<Variant>> {
     Some(variants)
 }
 
-/// The expression before the next top-level comma: in an expression `<` opens generic
-/// arguments only after `::` or where an operand starts, as in `<T as Tr>::X`.
+/// The expression before the next top-level comma.
+///
+/// In an expression `<` opens generic arguments or a qualified path where an operand starts,
+/// as after `::` or `+` in `f::<A, B>() + <T as Tr<U, V>>::X`, in a type, as between angle
+/// brackets or after `as`, and nowhere else: after an operand it compares or shifts.
 fn expression_until_comma<'a>(cursor: &mut Cursor<'a>) -> &'a [TokenTree] {
     let tokens = cursor.rest();
     let mut depth = 0_usize;
+    let mut after_operand = false;
+    let mut in_cast = false;
     let mut index = 0;
     while index < tokens.len() {
         let token = &tokens[index];
-        if let TokenTree::Punct(punct) = token {
-            match punct.as_char() {
+        let mut operand = false;
+        let mut path = false;
+        match token {
+            TokenTree::Punct(punct) => match punct.as_char() {
                 ',' if depth == 0 => break,
-                '<' if index == 0 || is_punct(index.checked_sub(1).map(|i| &tokens[i]), ':') => {
-                    depth += 1;
+                // A comparison, or a shift whose second `<` is read with it.
+                '<' if after_operand && depth == 0 && !in_cast => {
+                    let shift =
+                        punct.spacing() == Spacing::Joint && is_punct(tokens.get(index + 1), '<');
+                    index += usize::from(shift);
                 }
-                '>' if depth > 0
-                    && !matches!(&tokens[index - 1], TokenTree::Punct(p) if matches!(p.as_char(), '-' | '=')) =>
-                {
+                '<' => depth += 1,
+                '>' if depth > 0 && !is_arrow_head(&tokens[index - 1]) => {
                     depth -= 1;
+                    operand = true;
                 }
+                ':' => path = true,
+                '?' => operand = true,
                 _ => {}
+            },
+            TokenTree::Ident(ident) => {
+                let text = ident.to_string();
+                operand = !is_keyword_text(&text)
+                    || matches!(
+                        text.as_str(),
+                        "self" | "Self" | "super" | "crate" | "true" | "false"
+                    );
+                path = operand || text == "as";
             }
+            TokenTree::Literal(_) | TokenTree::Group(_) => operand = true,
         }
+        in_cast = path && (in_cast || is_keyword(Some(token), "as"));
+        after_operand = operand;
         index += 1;
     }
     cursor.advance(index)
@@ -333,5 +358,53 @@ impl Visibility {
 impl ToTokens for Visibility {
     fn to_tokens(&self, tokens: &mut TokenStream) {
         self.0.to_tokens(tokens);
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::{Data, Item};
+    use crate::syntax::{spaced, TokenStream, TokenTree};
+
+    #[test]
+    fn discriminants_end_at_their_comma() {
+        let cases: [(&str, &[&str]); 7] = [
+            ("enum E { A = 1, B }", &["1", ""]),
+            (
+                "enum E { A = f::<u8, u16>(), B = 2 }",
+                &["f::<u8, u16>()", "2"],
+            ),
+            (
+                "enum E { A = 1 + <u8 as Tr<u8, u16>>::N, B }",
+                &["1 + <u8 as Tr<u8, u16>>::N", ""],
+            ),
+            (
+                "enum E { A = <<u8 as Tr<u8, u16>>::T as Tr<u8, u8>>::N, B }",
+                &["<<u8 as Tr<u8, u16>>::T as Tr<u8, u8>>::N", ""],
+            ),
+            ("enum E { A = N << 2, B = N < M }", &["N << 2", "N < M"]),
+            (
+                "enum E { A = (N > M) as u8, B = X as <u8 as Tr<u8, u8>>::T }",
+                &["(N > M) as u8", "X as <u8 as Tr<u8, u8>>::T"],
+            ),
+            (
+                "enum E { A = X as m::Alias<u8, u16> + 1 < 2, B = 'a: { break 'a 1 } }",
+                &["X as m::Alias<u8, u16> + 1 < 2", "'a: { break 'a 1 }"],
+            ),
+        ];
+        let lex = |source: &str| -> TokenStream { source.parse().expect("test tokens lex") };
+        for (source, expected) in cases {
+            let tokens: Vec<TokenTree> = lex(source).into_iter().collect();
+            let item = Item::read(&tokens).unwrap_or_else(|| panic!("`{source}` is read"));
+            let Data::Enum(_, variants) = &item.data else {
+                panic!("`{source}` is an enum");
+            };
+            let discriminants: Vec<String> = variants
+                .iter()
+                .map(|variant| variant.discriminant.clone().map(spaced).unwrap_or_default())
+                .collect();
+            let expected: Vec<String> = expected.iter().map(|text| spaced(lex(text))).collect();
+            assert_eq!(discriminants, expected, "for `{source}`");
+        }
     }
 }

@@ -8,8 +8,8 @@
 //! declare a `self` of its own.
 
 use crate::syntax::{
-    ident_eq, is_keyword, is_punct, Delimiter, Generics, Group, Ident, Spacing, Span, TokenStream,
-    TokenTree,
+    ident_eq, is_keyword, is_punct, starts_macro_call, Delimiter, Generics, Group, Ident, Spacing,
+    Span, TokenStream, TokenTree,
 };
 
 /// The identifier `__self` that takes the place of the receiver `self` at `span`.
@@ -262,7 +262,9 @@ impl ReplaceReceiver<'_> {
                     }
                     _ => {
                         out.push(token.clone());
-                        operand = matches!(punct.as_char(), '?' | '>');
+                        // A `>` here compares or shifts: the `<` branch reads generic
+                        // arguments up to their `>`.
+                        operand = punct.as_char() == '?';
                     }
                 },
                 TokenTree::Literal(_) => {
@@ -308,10 +310,13 @@ impl ReplaceReceiver<'_> {
     }
 
     /// Whether an expression that ends with a block ends there: an item or `let` follows it
-    /// in a block, the next arm follows it in a `match`.
+    /// in a block, attributes before them or not, the next arm follows it in a `match`.
     fn ends_after_block(&self, rest: &[TokenTree], end: End) -> bool {
         match end {
-            End::Statement => item_length(rest).is_some() || is_keyword(rest.first(), "let"),
+            End::Statement => {
+                let rest = &rest[attributes_length(rest)..];
+                item_length(rest).is_some() || is_keyword(rest.first(), "let")
+            }
             End::Arm => next_arm_follows(rest),
             End::Group | End::Condition => false,
         }
@@ -367,7 +372,7 @@ impl ReplaceReceiver<'_> {
         let rest = &tokens[index..];
         let text = ident.to_string();
         let path_follows = starts_path_sep(&rest[1..]);
-        if is_macro_call(rest) {
+        if starts_macro_call(rest) {
             out.extend(rest[..2].iter().cloned());
             self.macro_group(&rest[2], out);
             return Some(3);
@@ -524,18 +529,15 @@ impl ReplaceReceiver<'_> {
             let params = until(&tokens[1..], &|tokens, at| is_punct(tokens.get(at), '|'));
             let params = &tokens[1..=params];
             let mut start = 0;
-            for (at, token) in params.iter().enumerate() {
-                if is_punct(Some(token), ',') || at + 1 == params.len() {
-                    let stop = if is_punct(Some(token), ',') {
-                        at
-                    } else {
-                        at + 1
-                    };
-                    self.closure_param(&params[start..stop], out);
-                    if stop == at {
-                        out.push(token.clone());
-                    }
-                    start = at + 1;
+            while start < params.len() {
+                let param = until(&params[start..], &|tokens, at| {
+                    is_punct(tokens.get(at), ',')
+                });
+                self.closure_param(&params[start..start + param], out);
+                start += param;
+                if let Some(comma) = params.get(start) {
+                    out.push(comma.clone());
+                    start += 1;
                 }
             }
             index += params.len();
@@ -636,23 +638,23 @@ fn after_path_sep(tokens: &[TokenTree], index: usize) -> bool {
     index >= 2 && starts_path_sep(&tokens[index - 2..])
 }
 
-/// Whether `tokens` start with a macro call: a name, `!` and a delimited group.
-fn is_macro_call(tokens: &[TokenTree]) -> bool {
-    matches!(tokens, [TokenTree::Ident(_), TokenTree::Punct(bang), TokenTree::Group(group), ..]
-        if bang.as_char() == '!' && group.delimiter() != Delimiter::None)
-}
-
 /// Whether `ident` is a keyword.
 fn is_keyword_ident(ident: &Ident) -> bool {
     crate::syntax::is_keyword_text(&ident.to_string())
 }
 
-/// The number of tokens before the first one at which `stop` holds, at angle depth zero.
+/// The number of tokens before the first one at which `stop` holds, at angle depth zero. A
+/// macro call is read whole: the braces of `m! { ... }` in a type are no block.
 fn until(tokens: &[TokenTree], stop: &dyn Fn(&[TokenTree], usize) -> bool) -> usize {
     let mut depth = 0_usize;
-    for at in 0..tokens.len() {
+    let mut at = 0;
+    while at < tokens.len() {
         if depth == 0 && stop(tokens, at) {
             return at;
+        }
+        if starts_macro_call(&tokens[at..]) {
+            at += 3;
+            continue;
         }
         if let TokenTree::Punct(punct) = &tokens[at] {
             match punct.as_char() {
@@ -665,6 +667,7 @@ fn until(tokens: &[TokenTree], stop: &dyn Fn(&[TokenTree], usize) -> bool) -> us
                 _ => {}
             }
         }
+        at += 1;
     }
     tokens.len()
 }
@@ -719,30 +722,50 @@ fn path_end(tokens: &[TokenTree]) -> usize {
 }
 
 /// The number of tokens of the type after `as`.
+///
+/// Between angle brackets everything belongs to it; outside them a name, `&`, `*` or a
+/// parenthesized group only where the type is still open: at its start, after `::`, `->`,
+/// `&`, `*`, a lifetime, a literal ABI or a keyword such as `mut`, `dyn` or `fn`. After a
+/// complete type, `*`, `&` and the rest are operators of the expression.
 fn type_length(tokens: &[TokenTree]) -> usize {
     let mut at = 0;
     let mut depth = 0_usize;
+    let mut open = true;
     while let Some(token) = tokens.get(at) {
+        let mut next_open = false;
         match token {
             TokenTree::Punct(punct) => match punct.as_char() {
+                '-' if punct.spacing() == Spacing::Joint && is_punct(tokens.get(at + 1), '>') => {
+                    at += 1;
+                    next_open = true;
+                }
                 '<' => depth += 1,
                 '>' if depth > 0 => depth -= 1,
-                ':' | '&' | '*' | '\'' => {}
+                ':' => next_open = true,
+                '&' | '*' | '\'' if open => next_open = true,
                 _ if depth > 0 => {}
                 _ => break,
             },
-            TokenTree::Ident(ident)
-                if depth == 0
-                    && at > 0
-                    && !matches!(&tokens[at - 1], TokenTree::Punct(_))
-                    && !matches!(ident.to_string().as_str(), "mut" | "const")
-                    && !matches!(&tokens[at - 1], TokenTree::Ident(previous) if matches!(previous.to_string().as_str(), "mut" | "const" | "dyn" | "impl")) =>
+            TokenTree::Ident(ident) if depth == 0 => {
+                if !open {
+                    break;
+                }
+                let lifetime = at > 0 && is_punct(tokens.get(at - 1), '\'');
+                next_open = lifetime
+                    || matches!(
+                        ident.to_string().as_str(),
+                        "mut" | "const" | "dyn" | "impl" | "unsafe" | "extern" | "fn" | "for"
+                    );
+            }
+            TokenTree::Literal(_) if depth == 0 => next_open = true,
+            TokenTree::Group(group)
+                if depth == 0 && (!open || group.delimiter() == Delimiter::Brace) =>
             {
                 break
             }
-            TokenTree::Group(group) if depth == 0 && group.delimiter() == Delimiter::Brace => break,
             _ => {}
         }
+        open = next_open || depth > 0;
         at += 1;
     }
     at
@@ -784,7 +807,7 @@ fn item_length(tokens: &[TokenTree]) -> Option<usize> {
             .position(|token| is_punct(Some(token), ';'))
             .map(|at| at + 1)
     };
-    if is_macro_call(rest) {
+    if starts_macro_call(rest) {
         return None;
     }
     if keyword(0, &["macro_rules"])
@@ -937,6 +960,10 @@ mod tests {
                 "let _: Box<dyn Fn(Foo<T>) -> Foo<T>>;",
             ),
             ("let _: Vec<Self::Item>;", "let _: Vec<<Foo<T>>::Item>;"),
+            (
+                "let _ = |m: Map<u8, Self>, (a, b): (u8, Self)| m;",
+                "let _ = |m: Map<u8, Foo<T>>, (a, b): (u8, Foo<T>)| m;",
+            ),
             // A leading `::` or generic arguments on `Self` mean some other path.
             ("::Self::X;", "::Self::X;"),
             ("Self::<U>::X;", "Self::<U>::X;"),
@@ -996,13 +1023,25 @@ mod tests {
             "struct Inner(Box<Self>);",
             "mod m { const C: Self = Self; }",
             "my_macro! name { self Self }",
+            "struct Inner where m!{u8}: Sized { next: Option<Box<Self>> }",
         ];
         let cases: Vec<(&str, &str)> = untouched.iter().map(|item| (*item, *item)).collect();
         check_blocks(&cases);
-        check_blocks(&[(
-            "fn inner(&self) { self.x } self.x;",
-            "fn inner(&self) { self.x } __self.x;",
-        )]);
+        check_blocks(&[
+            (
+                "fn inner(&self) { self.x } self.x;",
+                "fn inner(&self) { self.x } __self.x;",
+            ),
+            // An item after a statement that ends with a block, attributes before it or not.
+            (
+                "if a {} #[allow(x)] impl Bar { const C: Self = Self; } loop {} struct I(Box<Self>); Self::f();",
+                "if a {} #[allow(x)] impl Bar { const C: Self = Self; } loop {} struct I(Box<Self>); <Foo<T>>::f();",
+            ),
+            (
+                "match v {} #[a] #[b] let s: Self = self;",
+                "match v {} #[a] #[b] let s: Foo<T> = __self;",
+            ),
+        ]);
     }
 
     #[test]
@@ -1121,5 +1160,19 @@ mod tests {
             );
         }
         check_blocks_of("Foo", &[("Self::D as isize;", "<Foo>::D as isize;")]);
+        check_blocks(&[
+            (
+                "x as fn(Self) -> Self; x as Box<dyn Fn() -> Self> as Self;",
+                "x as fn(Foo<T>) -> Foo<T>; x as Box<dyn Fn() -> Foo<T>> as Foo<T>;",
+            ),
+            (
+                "a > <Self as Tr>::K; b >> <Self>::N;",
+                "a > <Foo<T> as Tr>::K; b >> <Foo<T>>::N;",
+            ),
+            (
+                "x as u32 * Self { a: 2 }.a & Self(3).0; y as &'a mut Self; z as *const Self::X;",
+                "x as u32 * Foo::<T> { a: 2 }.a & Foo::<T>(3).0; y as &'a mut Foo<T>; z as *const <Foo<T>>::X;",
+            ),
+        ]);
     }
 }
