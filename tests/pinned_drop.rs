@@ -162,6 +162,10 @@ enum Side<T: Debug> {
 #[pinned_drop]
 impl<T: Debug> PinnedDrop for Side<T> {
     fn drop(self: Pin<&mut Self>) {
+        // In macro tokens, `Self` names the variants in patterns as well.
+        let tuple = matches!(*self, Self::Right(_));
+        let braced = matches!(*self, Self::Left { tag: 4, .. });
+        log(&format!("matched {tuple} {braced}"));
         if let Self::Right(n) = &*self {
             log(&format!("right {n}"));
         }
@@ -176,7 +180,15 @@ impl<T: Debug> PinnedDrop for Side<T> {
 fn enum_routine_matches_and_projects_each_variant() {
     drop(Side::Left { value: "x", tag: 4 });
     drop(Side::<()>::Right(9));
-    assert_eq!(take_log(), ["left \"x\" 4", "right 9"]);
+    assert_eq!(
+        take_log(),
+        [
+            "matched false true",
+            "left \"x\" 4",
+            "matched true false",
+            "right 9"
+        ]
+    );
 }
 
 #[kelvane(PinnedDrop)]

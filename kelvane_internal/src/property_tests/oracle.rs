@@ -122,12 +122,9 @@ impl ReplaceReceiver<'_> {
         path.segments = pairs.collect();
     }
 
-    /// Rewrites `Self`, `Self::V` and the like into the self type's path in turbofish form.
-    fn self_to_expr_path(&self, path: &mut Path) {
-        let Some(span) = Self::leading_self(path) else {
-            return;
-        };
-        let old = mem::replace(path, self.self_ty(span).path);
+    /// The self type's path in turbofish form, `Foo::<T>`, at `span`.
+    fn self_turbofish(&self, span: Span) -> Path {
+        let mut path = self.self_ty(span).path;
         for segment in &mut path.segments {
             if let PathArguments::AngleBracketed(arguments) = &mut segment.arguments {
                 if arguments.colon2_token.is_none() && !arguments.args.is_empty() {
@@ -135,6 +132,15 @@ impl ReplaceReceiver<'_> {
                 }
             }
         }
+        path
+    }
+
+    /// Rewrites `Self`, `Self::V` and the like into the self type's path in turbofish form.
+    fn self_to_expr_path(&self, path: &mut Path) {
+        let Some(span) = Self::leading_self(path) else {
+            return;
+        };
+        let old = mem::replace(path, self.self_turbofish(span));
         if old.segments.len() > 1 {
             path.segments.push_punct(<Token![::]>::default());
             path.segments.extend(old.segments.into_pairs().skip(1));
@@ -153,13 +159,7 @@ impl ReplaceReceiver<'_> {
             match token {
                 TokenTree::Ident(ident) if ident == "Self" => {
                     modified = true;
-                    let span = ident.span();
-                    let self_ty = self.self_ty(span);
-                    if path_follows {
-                        out.extend(quote::quote_spanned!(span=> <#self_ty>));
-                    } else {
-                        out.extend(self_ty.into_token_stream());
-                    }
+                    out.extend(self.self_turbofish(ident.span()).into_token_stream());
                 }
                 TokenTree::Ident(ident) if !path_follows => {
                     let mut ident = ident.clone();

@@ -5,7 +5,8 @@
 //! (`Foo::<T>`, `Foo::<T> { .. }`, `Foo::<T>::V(x)` in a pattern) and a qualified self
 //! before an associated item (`<Foo<T>>::new()`). Nested items keep their own `Self` and
 //! `self`; the tokens of a macro call are rewritten unless they contain `fn`, which may
-//! declare a `self` of its own.
+//! declare a `self` of its own, and there, where no position is known, `Self` takes the
+//! turbofish form, which every position accepts.
 
 use crate::syntax::{
     ident_eq, is_keyword, is_punct, starts_macro_call, Delimiter, Generics, Group, Ident, Spacing,
@@ -581,8 +582,9 @@ impl ReplaceReceiver<'_> {
         }
     }
 
-    /// The tokens of a macro call rewritten: each `Self` as a type, or a qualified self before
-    /// `::`; each `self` that starts no path as `__self`.
+    /// The tokens of a macro call rewritten: each `Self` as the type in turbofish form, which
+    /// stands as a type, an expression and a pattern alike (`Foo::<T>::V(x)`, where a qualified
+    /// `<Foo<T>>::V(x)` is no pattern); each `self` that starts no path as `__self`.
     pub(crate) fn macro_tokens(&self, tokens: &TokenStream) -> TokenStream {
         let input: Vec<TokenTree> = tokens.clone().into_iter().collect();
         let mut out = Vec::with_capacity(input.len());
@@ -590,11 +592,7 @@ impl ReplaceReceiver<'_> {
             let path_follows = starts_path_sep(&input[index + 1..]);
             match token {
                 TokenTree::Ident(ident) if ident_eq(ident, "Self") => {
-                    if path_follows {
-                        out.extend(self.self_ty_qualified(ident.span()));
-                    } else {
-                        out.extend(self.self_ty(ident.span()));
-                    }
+                    out.extend(self.self_ty_turbofish(ident.span()));
                 }
                 TokenTree::Ident(ident) if !path_follows && ident_eq(ident, "self") => {
                     out.push(TokenTree::Ident(receiver_ident(ident.span())));
@@ -1048,15 +1046,19 @@ mod tests {
     fn macro_tokens_are_rewritten_unless_they_contain_fn() {
         check_blocks(&[
             ("println!(\"{}\", self.x);", "println!(\"{}\", __self.x);"),
-            ("m!(Self::new());", "m!(<Foo<T>>::new());"),
-            ("m!(Self);", "m!(Foo<T>);"),
-            ("m!(Self: Sized);", "m!(Foo<T>: Sized);"),
-            ("m!(Self : : X);", "m!(Foo<T> : : X);"),
-            ("m!([Self::X, (self)]);", "m!([<Foo<T>>::X, (__self)]);"),
+            ("m!(Self::new());", "m!(Foo::<T>::new());"),
+            ("m!(Self);", "m!(Foo::<T>);"),
+            ("m!(Self: Sized);", "m!(Foo::<T>: Sized);"),
+            ("m!(Self : : X);", "m!(Foo::<T> : : X);"),
+            ("m!([Self::X, (self)]);", "m!([Foo::<T>::X, (__self)]);"),
+            (
+                "matches!(v, Self::B(_) | Self { .. } | Self(1));",
+                "matches!(v, Foo::<T>::B(_) | Foo::<T> { .. } | Foo::<T>(1));",
+            ),
             ("m!(self::f(), self);", "m!(self::f(), __self);"),
             ("m!(\"fn\", self);", "m!(\"fn\", __self);"),
-            ("let _: m!(Self);", "let _: m!(Foo<T>);"),
-            ("let m!(Self) = v;", "let m!(Foo<T>) = v;"),
+            ("let _: m!(Self);", "let _: m!(Foo::<T>);"),
+            ("let m!(Self) = v;", "let m!(Foo::<T>) = v;"),
             ("m!(fn f() {} self Self);", "m!(fn f() {} self Self);"),
             ("m!({ [fn] } self);", "m!({ [fn] } self);"),
             (
@@ -1138,14 +1140,14 @@ mod tests {
         for (input, expected) in [
             ("Option<Box<Self>>", "Option<Box<Foo<T>>>"),
             ("[u8; Self::LEN]", "[u8; <Foo<T>>::LEN]"),
-            ("m!(Self)", "m!(Foo<T>)"),
+            ("m!(Self)", "m!(Foo::<T>)"),
             ("<Self as Tr>::X", "<Foo<T> as Tr>::X"),
             ("Box<Self>", "Box<Foo<T>>"),
             ("Pin<&mut Self>", "Pin<&mut Foo<T>>"),
             ("-> Self", "-> Foo<T>"),
             (
                 "[Self; { Self::LEN + m!(Self) }]",
-                "[Foo<T>; { <Foo<T>>::LEN + m!(Foo<T>) }]",
+                "[Foo<T>; { <Foo<T>>::LEN + m!(Foo::<T>) }]",
             ),
             ("fn(Self) -> Self", "fn(Foo<T>) -> Foo<T>"),
             ("m!(fn() -> Self)", "m!(fn() -> Self)"),
