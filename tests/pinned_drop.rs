@@ -275,8 +275,23 @@ impl PinnedDrop for Outer {
             }
         }
 
+        // Items without a function in a macro call keep their own `Self` too.
+        items! {
+            struct Tag;
+
+            impl Tag {
+                const NAME: &'static str = "tag";
+                const OWN_NAME: &'static str = Self::NAME;
+            }
+        }
+
         log(&twice(&Inner::new(self.value)));
-        log(&format!("{} {}", Probe.name(), Self::NAME));
+        log(&format!(
+            "{} {} {}",
+            Probe.name(),
+            Tag::OWN_NAME,
+            Self::NAME
+        ));
     }
 }
 
@@ -292,7 +307,7 @@ impl Outer {
 #[test]
 fn nested_items_keep_their_own_self() {
     drop(Outer { value: 3 });
-    assert_eq!(take_log(), ["inner 3 inner 3", "probe outer"]);
+    assert_eq!(take_log(), ["inner 3 inner 3", "probe tag outer"]);
 }
 
 #[kelvane(PinnedDrop)]

@@ -895,6 +895,7 @@ const BODY_STATEMENTS: &[&str] = &[
     "let Self { a, .. } = &mut *self;",
     "m!(self, Self);",
     "m!(fn f() {} self);",
+    "m! { impl Bar { const C: Self = <Self as Tr>::K; } }",
     "fn inner(&self) -> Self { self }",
     "impl Foo { fn f(self) -> Self { self } }",
     "macro_rules! m { () => { self.x } }",

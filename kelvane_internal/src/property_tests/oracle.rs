@@ -57,9 +57,12 @@ fn contains_ident(tokens: TokenStream, name: &str) -> bool {
     })
 }
 
-/// Whether the identifier `fn` occurs anywhere in `tokens`, groups included.
-fn contains_fn(tokens: TokenStream) -> bool {
-    contains_ident(tokens, "fn")
+/// Whether `tokens` may declare a `self` or `Self` of their own: `fn`, `impl`, `trait`,
+/// `struct` or `enum` occurs anywhere in them, groups included.
+fn declares_own_receiver(tokens: TokenStream) -> bool {
+    ["fn", "impl", "trait", "struct", "enum"]
+        .iter()
+        .any(|keyword| contains_ident(tokens.clone(), keyword))
 }
 
 /// A visitor that replaces `Self` by the self type and `self` by `__self`, leaving nested items alone.
@@ -252,7 +255,7 @@ impl VisitMut for ReplaceReceiver<'_> {
     }
 
     fn visit_macro_mut(&mut self, mac: &mut Macro) {
-        if !contains_fn(mac.tokens.clone()) {
+        if !declares_own_receiver(mac.tokens.clone()) {
             self.visit_token_stream(&mut mac.tokens);
         }
     }

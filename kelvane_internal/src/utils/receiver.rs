@@ -4,8 +4,8 @@
 //! (`Foo<T>`), the type in turbofish form where an expression or a pattern names it
 //! (`Foo::<T>`, `Foo::<T> { .. }`, `Foo::<T>::V(x)` in a pattern) and a qualified self
 //! before an associated item (`<Foo<T>>::new()`). Nested items keep their own `Self` and
-//! `self`; the tokens of a macro call are rewritten unless they contain `fn`, which may
-//! declare a `self` of its own, and there, where no position is known, `Self` takes the
+//! `self`; the tokens of a macro call are rewritten unless they contain `fn`, `impl`, `trait`,
+//! `struct` or `enum`, which may declare a `self` or `Self` of their own, and there, where no position is known, `Self` takes the
 //! turbofish form, which every position accepts.
 
 use crate::syntax::{
@@ -23,12 +23,21 @@ pub(crate) fn receiver_ident(span: Span) -> Ident {
 
 /// Whether the identifier `name` occurs anywhere in `tokens`, groups included.
 pub(crate) fn contains_ident(tokens: &TokenStream, name: &str) -> bool {
+    contains_any_ident(tokens, &[name])
+}
+
+/// Whether any of the identifiers `names` occurs anywhere in `tokens`, groups included.
+fn contains_any_ident(tokens: &TokenStream, names: &[&str]) -> bool {
     tokens.clone().into_iter().any(|token| match token {
-        TokenTree::Ident(ident) => ident_eq(&ident, name),
-        TokenTree::Group(group) => contains_ident(&group.stream(), name),
+        TokenTree::Ident(ident) => names.iter().any(|name| ident_eq(&ident, name)),
+        TokenTree::Group(group) => contains_any_ident(&group.stream(), names),
         TokenTree::Literal(_) | TokenTree::Punct(_) => false,
     })
 }
+
+/// The keywords of a macro call's tokens that may declare a `self` or `Self` of their own: a
+/// function, and the items whose `Self` is their own.
+const OWN_RECEIVER_KEYWORDS: &[&str] = &["fn", "impl", "trait", "struct", "enum"];
 
 /// The rewriter of `Self` into the self type `self_ty` and of `self` into `__self`.
 pub(crate) struct ReplaceReceiver<'a>(pub(crate) &'a [TokenTree]);
@@ -570,10 +579,13 @@ impl ReplaceReceiver<'_> {
         }
     }
 
-    /// Rewrites the tokens of a macro call's group, unless they contain `fn`.
+    /// Rewrites the tokens of a macro call's group, unless they contain a keyword that may
+    /// declare a `self` or `Self` of its own (`fn`, `impl`, `trait`, `struct`, `enum`).
     fn macro_group(&self, group: &TokenTree, out: &mut Vec<TokenTree>) {
         match group {
-            TokenTree::Group(group) if !contains_ident(&group.stream(), "fn") => {
+            TokenTree::Group(group)
+                if !contains_any_ident(&group.stream(), OWN_RECEIVER_KEYWORDS) =>
+            {
                 let mut new = Group::new(group.delimiter(), self.macro_tokens(&group.stream()));
                 new.set_span(group.span());
                 out.push(TokenTree::Group(new));
@@ -1060,6 +1072,23 @@ mod tests {
             ("let _: m!(Self);", "let _: m!(Foo::<T>);"),
             ("let m!(Self) = v;", "let m!(Foo::<T>) = v;"),
             ("m!(fn f() {} self Self);", "m!(fn f() {} self Self);"),
+            (
+                "m! { impl Bar { const K: u32 = <Self as Tr>::K; } }",
+                "m! { impl Bar { const K: u32 = <Self as Tr>::K; } }",
+            ),
+            (
+                "m!(trait T: Into<Self> {} self);",
+                "m!(trait T: Into<Self> {} self);",
+            ),
+            (
+                "m!(struct S(Box<Self>); Self);",
+                "m!(struct S(Box<Self>); Self);",
+            ),
+            (
+                "m!(enum E { A(Box<Self>) });",
+                "m!(enum E { A(Box<Self>) });",
+            ),
+            ("m!(r#struct, Self);", "m!(r#struct, Foo::<T>);"),
             ("m!({ [fn] } self);", "m!({ [fn] } self);"),
             (
                 "macro_rules! m { () => { self.x } }",
