@@ -35,4 +35,29 @@ struct F {
     field: u8,
 }
 
+// A type or const parameter of the item would take the projection type's place in the
+// methods, which are generic over the item's parameters; lifetimes live apart.
+#[kelvane(project = T)]
+struct G<T> {
+    #[pin]
+    field: T,
+}
+
+#[kelvane(project = Proj, project_ref = r#N)]
+struct H<const N: usize> {
+    #[pin]
+    field: [u8; N],
+}
+
+#[kelvane(project_replace = U)]
+enum I<'a, r#U> {
+    V(#[pin] &'a U),
+}
+
+#[kelvane(project = JProj)]
+struct J<'JProj> {
+    #[pin]
+    field: &'JProj u8,
+}
+
 fn main() {}

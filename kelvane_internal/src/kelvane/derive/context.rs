@@ -106,11 +106,20 @@ impl<'a> Context<'a> {
             project_ref.as_ref(),
             project_replace.ident(),
         ];
+        let params = type_and_const_params(generics);
         for clash in given.into_iter().flatten() {
             if same_name(clash, name) {
                 return Err(Error::new_spanned(
                     clash,
                     format!("name `{clash}` is the same as the original type name"),
+                ));
+            }
+            // The impls for the item are generic over its parameters, so the projection type
+            // that their methods return would be the parameter.
+            if params.iter().any(|param| same_name(param, clash)) {
+                return Err(Error::new_spanned(
+                    clash,
+                    format!("name `{clash}` is the same as the name of a generic parameter"),
                 ));
             }
         }
