@@ -134,16 +134,18 @@ fn flatten(value: &[TokenTree]) -> Vec<TokenTree> {
     trees
 }
 
-/// The text of a string literal without escapes, plain or raw; `None` for any other literal.
+/// The text of a string literal without escapes or suffix, plain or raw; `None` for any other
+/// literal.
 fn string_content(literal: &str) -> Option<&str> {
     let raw = literal.strip_prefix('r');
     let text = raw.unwrap_or(literal);
     let hashes = text.len() - text.trim_start_matches('#').len();
-    let text = &text[hashes..];
+    let (hash_marks, text) = text.split_at(hashes);
     let content = text.strip_prefix('"')?;
     let end = content.rfind('"')?;
-    let (content, suffix) = content.split_at(end);
-    if suffix[1..].len() < hashes || (raw.is_none() && content.contains('\\')) {
+    let (content, closing) = content.split_at(end);
+    // A suffix (`"kv"x`) is no part of a string that the compiler accepts.
+    if &closing[1..] != hash_marks || (raw.is_none() && content.contains('\\')) {
         return None;
     }
     Some(content)
@@ -219,6 +221,9 @@ mod tests {
             ("crate = \"a b\"", malformed),
             ("crate = \"\"", malformed),
             ("crate = b\"a\"", malformed),
+            ("crate = \"kv\"x", malformed),
+            ("crate = r#\"kv\"#x", malformed),
+            ("crate = r#\"kv\"#", "kv"),
             ("crate = fn", malformed),
         ];
         for (source, expected) in cases {
