@@ -171,9 +171,9 @@ struct ProjectedItem {
 }
 
 const ITEM_NAMES: &[&str] = &["Foo", "Bar", "r#Foo", "r#type", "S", "r#T", "N"];
-/// Names that clash with an item name or with each other.
+/// Names that clash with an item name, a type or const parameter or with each other.
 const CLASHING_NAMES: &[&str] = &[
-    "Proj", "ProjRef", "Own", "Foo", "Bar", "S", "r#Foo", "r#Proj",
+    "Proj", "ProjRef", "Own", "Foo", "Bar", "S", "r#Foo", "r#Proj", "T", "r#N",
 ];
 
 const VISIBILITIES: &[&str] = &[
@@ -782,7 +782,8 @@ fn args_verdict(args: &[Arg], item: &ProjectedItem) -> Verdict {
         .collect();
     let mut verdict = Accept;
     for (index, name) in names.iter().enumerate() {
-        for other in names[index + 1..].iter().chain([&item.name]) {
+        let item_names = item.params.iter().chain([&item.name]);
+        for other in names[index + 1..].iter().chain(item_names) {
             verdict = verdict.max(same_name(name, other));
         }
     }
