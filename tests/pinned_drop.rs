@@ -492,3 +492,47 @@ fn routine_of_a_qualified_self_type_reads_self_in_patterns() {
     drop(Choice::Tuple(4));
     assert_eq!(take_log(), ["projected x 2 2", "named 3", "tuple 4"]);
 }
+
+/// A callback that a routine recognizes.
+const fn signal() {}
+
+#[kelvane(PinnedDrop)]
+enum Reading<T: Into<u32> + Copy> {
+    Low(T),
+    High(T, fn()),
+}
+
+impl<T: Into<u32> + Copy> Reading<T> {
+    const LIMIT: u32 = 3;
+}
+
+#[pinned_drop]
+impl<T: Into<u32> + Copy> PinnedDrop for Reading<T> {
+    fn drop(self: Pin<&mut Self>) {
+        let value: u32 = match *self {
+            Self::Low(value) | Self::High(value, _) => value.into(),
+        };
+        // A guard that compares with `<` ends at its `=>`; the next arms are patterns.
+        match *self {
+            Self::Low(_) if value < Self::LIMIT => log("low below"),
+            Self::Low(_) => log("low"),
+            Self::High(..) if value < 5 => {
+                // A function pointer type in macro tokens declares no function.
+                assert!(
+                    matches!(*self, Self::High(_, callback) if std::ptr::fn_addr_eq(callback, signal as fn()))
+                );
+                log("high below");
+            }
+            Self::High(..) => log("high"),
+        }
+    }
+}
+
+#[test]
+fn guards_and_pointer_types_read_as_expressions() {
+    drop(Reading::Low(1_u8));
+    drop(Reading::Low(5_u8));
+    drop(Reading::High(2_u8, signal));
+    drop(Reading::High(9_u8, signal));
+    assert_eq!(take_log(), ["low below", "low", "high below", "high"]);
+}
