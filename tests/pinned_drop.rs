@@ -536,3 +536,43 @@ fn guards_and_pointer_types_read_as_expressions() {
     drop(Reading::High(9_u8, signal));
     assert_eq!(take_log(), ["low below", "low", "high below", "high"]);
 }
+
+#[kelvane(PinnedDrop)]
+struct Borrowing<'a> {
+    name: &'a str,
+}
+
+#[pinned_drop]
+impl PinnedDrop for Borrowing<'_> {
+    fn drop(self: Pin<&mut Self>) {
+        // `Self` has the lifetime that the header elides, not one of the function type's own.
+        let release: fn(Self) = std::mem::forget;
+        let _ = release;
+        log(self.name);
+    }
+}
+
+#[kelvane(PinnedDrop)]
+struct Quiet {
+    value: u8,
+}
+
+impl Family<'_> for u8 {
+    type Member = Quiet;
+}
+
+/// A routine that names no `Self`: the lifetime that its self type elides, named in the routine,
+/// is used once there, and `single_use_lifetimes` says nothing.
+#[pinned_drop]
+impl PinnedDrop for <u8 as Family<'_>>::Member {
+    fn drop(self: Pin<&mut Self>) {
+        log(&format!("quiet {}", self.value));
+    }
+}
+
+#[test]
+fn routine_names_the_lifetime_that_its_header_elides() {
+    drop(Borrowing { name: "borrowing" });
+    drop(Quiet { value: 6 });
+    assert_eq!(take_log(), ["borrowing", "quiet 6"]);
+}
