@@ -949,6 +949,7 @@ const BODY_STATEMENTS: &[&str] = &[
     "let _ = x as u32 <= Self(3).0;",
     "let _ = (x as u8 | Self(1).0, y.await | Self(2).0);",
     "assert!(self.f == g as fn(Self) -> Self);",
+    "{ self.x; } { impl Bar { fn f(&self) -> Self { self } } }",
 ];
 /// Impl items that `#[pinned_drop]` does not accept, wherever they stand.
 const OTHER_IMPL_ITEMS: &[&str] = &[

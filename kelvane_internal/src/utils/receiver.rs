@@ -296,7 +296,13 @@ impl ReplaceReceiver<'_> {
                     if end == End::Condition && group.delimiter() == Delimiter::Brace {
                         return index;
                     }
-                    let read = self.group(group, context, operand, end, out);
+                    // Fields follow a path; braces after a group open a block.
+                    let after_path = operand
+                        && !matches!(
+                            index.checked_sub(1).map(|previous| &tokens[previous]),
+                            Some(TokenTree::Group(_))
+                        );
+                    let read = self.group(group, context, after_path, end, out);
                     index += 1;
                     operand = true;
                     if read && self.ends_after_block(&tokens[index..], end) {
@@ -1108,6 +1114,11 @@ mod tests {
             (
                 "match v {} #[a] #[b] let s: Self = self;",
                 "match v {} #[a] #[b] let s: Foo<T> = __self;",
+            ),
+            // A block after a block is one too, and its items keep their own `self`.
+            (
+                "{ self.x; } { impl Bar { fn f(&self) {} } } loop {} { fn g(self) {} }",
+                "{ __self.x; } { impl Bar { fn f(&self) {} } } loop {} { fn g(self) {} }",
             ),
         ]);
     }
