@@ -192,6 +192,7 @@ fn enum_routine_matches_and_projects_each_variant() {
 }
 
 #[kelvane(PinnedDrop)]
+#[derive(Debug)]
 struct Plain {
     value: u8,
 }
@@ -220,6 +221,9 @@ impl PinnedDrop for Plain {
             };
         }
         log(&format!("{values:?} {}", doubled!()));
+        // A format string captures the receiver, beside a local of the user's.
+        let name = Self::NAME;
+        log(&format!("{self:?} {name} {{self}}"));
         let consume = move || self.value + 1;
         log(&format!("moved {}", consume()));
     }
@@ -228,7 +232,15 @@ impl PinnedDrop for Plain {
 #[test]
 fn self_reads_through_patterns_closures_and_macros() {
     drop(Plain { value: 5 });
-    assert_eq!(take_log(), ["plain 10", "[5, 5] 10", "moved 6"]);
+    assert_eq!(
+        take_log(),
+        [
+            "plain 10",
+            "[5, 5] 10",
+            "Plain { value: 5 } plain {self}",
+            "moved 6"
+        ]
+    );
 }
 
 /// Emits the items it is given, so that a body can hold items written inside a macro call.

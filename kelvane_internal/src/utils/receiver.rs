@@ -7,8 +7,9 @@
 //! `self`; the tokens of a macro call are rewritten unless they declare a function (a `fn`
 //! that no parameter list follows) or hold `impl`, `trait`, `struct` or `enum`, which may declare a `self` or `Self` of their
 //! own, and there, where no position is known, `Self` takes the turbofish form, which every
-//! position accepts.
+//! position accepts. A format string's capture of `self` becomes a named argument.
 
+use super::format_args::receiver_passed;
 use crate::syntax::{
     ident_eq, is_keyword, is_punct, starts_macro_call, Delimiter, Generics, Group, Ident, Spacing,
     Span, TokenStream, TokenTree,
@@ -167,7 +168,7 @@ impl ReplaceReceiver<'_> {
                 if is_keyword(rest.first(), "macro_rules") {
                     out.extend(rest[..2].iter().cloned());
                     out.push(rest[2].clone());
-                    self.macro_group(&rest[3], out);
+                    self.macro_group(&rest[0], &rest[3], out);
                     out.extend(rest[4..length].iter().cloned());
                 } else {
                     out.extend(rest[..length].iter().cloned());
@@ -398,7 +399,7 @@ impl ReplaceReceiver<'_> {
         let path_follows = starts_path_sep(&rest[1..]);
         if starts_macro_call(rest) {
             out.extend(rest[..2].iter().cloned());
-            self.macro_group(&rest[2], out);
+            self.macro_group(&rest[0], &rest[2], out);
             return Some(3);
         }
         match text.as_str() {
@@ -593,12 +594,13 @@ impl ReplaceReceiver<'_> {
         }
     }
 
-    /// Rewrites the tokens of a macro call's group, unless they may declare a `self` or `Self`
-    /// of their own: a function, an `impl`, `trait`, `struct` or `enum`.
-    fn macro_group(&self, group: &TokenTree, out: &mut Vec<TokenTree>) {
+    /// Rewrites the tokens of the group of a call of the macro `name`, unless they may declare
+    /// a `self` or `Self` of their own: a function, an `impl`, `trait`, `struct` or `enum`.
+    fn macro_group(&self, name: &TokenTree, group: &TokenTree, out: &mut Vec<TokenTree>) {
         match group {
             TokenTree::Group(group) if !declares_own_receiver(&group.stream()) => {
-                let mut new = Group::new(group.delimiter(), self.macro_tokens(&group.stream()));
+                let tokens = receiver_passed(name, &group.stream());
+                let mut new = Group::new(group.delimiter(), self.macro_tokens(&tokens));
                 new.set_span(group.span());
                 out.push(TokenTree::Group(new));
             }
@@ -622,7 +624,14 @@ impl ReplaceReceiver<'_> {
                     out.push(TokenTree::Ident(receiver_ident(ident.span())));
                 }
                 TokenTree::Group(group) => {
-                    let mut new = Group::new(group.delimiter(), self.macro_tokens(&group.stream()));
+                    // A macro call among the tokens, `format!(..)` in `vec![..]`.
+                    let tokens = match index.checked_sub(2).map(|at| &input[at..index]) {
+                        Some([name, bang]) if is_punct(Some(bang), '!') => {
+                            receiver_passed(name, &group.stream())
+                        }
+                        _ => group.stream(),
+                    };
+                    let mut new = Group::new(group.delimiter(), self.macro_tokens(&tokens));
                     new.set_span(group.span());
                     out.push(TokenTree::Group(new));
                 }
@@ -676,6 +685,11 @@ fn ends_operand(ident: &Ident) -> bool {
 /// type are no block.
 fn until(tokens: &[TokenTree], stop: &dyn Fn(&[TokenTree], usize) -> bool) -> usize {
     until_opening(tokens, &angle_opens, stop)
+}
+
+/// The number of tokens of the expression that `tokens` start with, up to a top-level `,`.
+pub(super) fn argument_length(tokens: &[TokenTree]) -> usize {
+    until_in_expr(tokens, &|tokens, at| is_punct(tokens.get(at), ','))
 }
 
 /// [`until`] in tokens of an expression, such as a `match` guard, where `a < b` compares.
@@ -1176,6 +1190,28 @@ mod tests {
                 "macro_rules! m { () => { fn f() {} self.x } }",
                 "macro_rules! m { () => { fn f() {} self.x } }",
             ),
+        ]);
+    }
+
+    #[test]
+    fn format_strings_pass_a_captured_receiver_by_name() {
+        check_blocks(&[
+            (
+                "println!(\"{self:?} {x} {{self}}\");",
+                "println!(\"{__self:?} {x} {{self}}\", __self = __self);",
+            ),
+            (
+                "write!(f, r#\"{self}\"#,); vec![format!(\"{self:>4}\")];",
+                "write!(f, r#\"{__self}\"#, __self = __self); vec![format!(\"{__self:>4}\", __self = __self)];",
+            ),
+            (
+                "assert_eq!(a < b, Map::<u8, u8>::new(), \"{self:?}\");",
+                "assert_eq!(a < b, Map::<u8, u8>::new(), \"{__self:?}\", __self = __self);",
+            ),
+            // Not a capture, not a format string, or one only in some editions.
+            ("println!(\"{selfish} {}\", self);", "println!(\"{selfish} {}\", __self);"),
+            ("write!(\"{self}\"); m!(\"{self}\");", "write!(\"{self}\"); m!(\"{self}\");"),
+            ("assert!(c, \"{self}\"); panic!(\"{self}\");", "assert!(c, \"{self}\"); panic!(\"{self}\");"),
         ]);
     }
 
