@@ -58,8 +58,8 @@ fn contains_ident(tokens: TokenStream, name: &str) -> bool {
 }
 
 /// Whether `tokens` may declare a `self` or `Self` of their own, groups included: `impl`,
-/// `trait`, `struct` or `enum` occurs in them, or a `fn` that no parameter list follows, since
-/// `fn(u8)` is a pointer type.
+/// `trait`, `struct` or `enum` occurs in them, a `fn` that no parameter list follows, since
+/// `fn(u8)` is a pointer type, or a `union` that a name follows.
 fn declares_own_receiver(tokens: TokenStream) -> bool {
     let tokens: Vec<TokenTree> = tokens.into_iter().collect();
     tokens.iter().enumerate().any(|(at, token)| match token {
@@ -67,6 +67,9 @@ fn declares_own_receiver(tokens: TokenStream) -> bool {
             tokens.get(at + 1),
             Some(TokenTree::Group(group)) if group.delimiter() == proc_macro2::Delimiter::Parenthesis
         ),
+        TokenTree::Ident(ident) if ident == "union" => {
+            matches!(tokens.get(at + 1), Some(TokenTree::Ident(_)))
+        }
         TokenTree::Ident(ident) => ["impl", "trait", "struct", "enum"]
             .iter()
             .any(|keyword| ident == keyword),

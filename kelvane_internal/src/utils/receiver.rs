@@ -5,9 +5,10 @@
 //! (`Foo::<T>`, `Foo::<T> { .. }`, `Foo::<T>::V(x)` in a pattern) and a qualified self
 //! before an associated item (`<Foo<T>>::new()`). Nested items keep their own `Self` and
 //! `self`; the tokens of a macro call are rewritten unless they declare a function (a `fn`
-//! that no parameter list follows) or hold `impl`, `trait`, `struct` or `enum`, which may declare a `self` or `Self` of their
-//! own, and there, where no position is known, `Self` takes the turbofish form, which every
-//! position accepts. A format string's capture of `self` becomes a named argument.
+//! that no parameter list follows) or a union, or hold `impl`, `trait`, `struct` or `enum`,
+//! which may declare a `self` or `Self` of their own, and there, where no position is known,
+//! `Self` takes the turbofish form, which every position accepts. A format string's capture
+//! of `self` becomes a named argument.
 
 use super::format_args::receiver_passed;
 use crate::syntax::{
@@ -37,7 +38,7 @@ const OWN_SELF_KEYWORDS: &[&str] = &["impl", "trait", "struct", "enum"];
 
 /// Whether macro tokens may declare a `self` or `Self` of their own, groups included: a
 /// function (`fn name`, `fn $name`; `fn(u8)` is a pointer type) or an item whose `Self` is
-/// its own.
+/// its own, a union (`union U`) among them.
 fn declares_own_receiver(tokens: &TokenStream) -> bool {
     let tokens: Vec<TokenTree> = tokens.clone().into_iter().collect();
     tokens.iter().enumerate().any(|(at, token)| match token {
@@ -45,6 +46,10 @@ fn declares_own_receiver(tokens: &TokenStream) -> bool {
             tokens.get(at + 1),
             Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Parenthesis
         ),
+        // `union` is a name too, as in `a.union(&b)`.
+        TokenTree::Ident(ident) if ident_eq(ident, "union") => {
+            matches!(tokens.get(at + 1), Some(TokenTree::Ident(_)))
+        }
         TokenTree::Ident(ident) => OWN_SELF_KEYWORDS.iter().any(|name| ident_eq(ident, name)),
         TokenTree::Group(group) => declares_own_receiver(&group.stream()),
         TokenTree::Literal(_) | TokenTree::Punct(_) => false,
@@ -1181,6 +1186,14 @@ mod tests {
                 "m!(enum E { A(Box<Self>) });",
             ),
             ("m!(r#struct, Self);", "m!(r#struct, Foo::<T>);"),
+            (
+                "m!(union U { a: Box<Self> });",
+                "m!(union U { a: Box<Self> });",
+            ),
+            (
+                "m!(self.a.union(&b), Self);",
+                "m!(__self.a.union(&b), Foo::<T>);",
+            ),
             ("m!({ [fn] } self);", "m!({ [fn] } self);"),
             (
                 "macro_rules! m { () => { self.x } }",
