@@ -92,7 +92,7 @@ fn receiver_renamed(literal: &Literal) -> Option<Literal> {
             out.push_str(&rest[..2]);
             rest = &rest[2..];
         } else if let Some(after) = rest.strip_prefix("{self") {
-            if after.starts_with(['}', ':']) {
+            if after.starts_with('}') || after.starts_with(':') {
                 out.push('{');
                 out.push_str(ARGUMENT);
                 renamed = true;
