@@ -600,7 +600,8 @@ impl ReplaceReceiver<'_> {
     }
 
     /// Rewrites the tokens of the group of a call of the macro `name`, unless they may declare
-    /// a `self` or `Self` of their own: a function, an `impl`, `trait`, `struct` or `enum`.
+    /// a `self` or `Self` of their own: a function, a union, an `impl`, `trait`, `struct` or
+    /// `enum`.
     fn macro_group(&self, name: &TokenTree, group: &TokenTree, out: &mut Vec<TokenTree>) {
         match group {
             TokenTree::Group(group) if !declares_own_receiver(&group.stream()) => {
