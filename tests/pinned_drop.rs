@@ -192,6 +192,7 @@ fn enum_routine_matches_and_projects_each_variant() {
 }
 
 #[kelvane(PinnedDrop)]
+#[derive(Debug)]
 struct Plain {
     value: u8,
 }
@@ -220,6 +221,9 @@ impl PinnedDrop for Plain {
             };
         }
         log(&format!("{values:?} {}", doubled!()));
+        // A format string captures the receiver, beside a local of the user's.
+        let name = Self::NAME;
+        log(&format!("{self:?} {name} {{self}}"));
         let consume = move || self.value + 1;
         log(&format!("moved {}", consume()));
     }
@@ -228,7 +232,15 @@ impl PinnedDrop for Plain {
 #[test]
 fn self_reads_through_patterns_closures_and_macros() {
     drop(Plain { value: 5 });
-    assert_eq!(take_log(), ["plain 10", "[5, 5] 10", "moved 6"]);
+    assert_eq!(
+        take_log(),
+        [
+            "plain 10",
+            "[5, 5] 10",
+            "Plain { value: 5 } plain {self}",
+            "moved 6"
+        ]
+    );
 }
 
 /// Emits the items it is given, so that a body can hold items written inside a macro call.
@@ -491,4 +503,88 @@ fn routine_of_a_qualified_self_type_reads_self_in_patterns() {
     drop(Choice::Named { value: 3 });
     drop(Choice::Tuple(4));
     assert_eq!(take_log(), ["projected x 2 2", "named 3", "tuple 4"]);
+}
+
+/// A callback that a routine recognizes.
+const fn signal() {}
+
+#[kelvane(PinnedDrop)]
+enum Reading<T: Into<u32> + Copy> {
+    Low(T),
+    High(T, fn()),
+}
+
+impl<T: Into<u32> + Copy> Reading<T> {
+    const LIMIT: u32 = 3;
+}
+
+#[pinned_drop]
+impl<T: Into<u32> + Copy> PinnedDrop for Reading<T> {
+    fn drop(self: Pin<&mut Self>) {
+        let value: u32 = match *self {
+            Self::Low(value) | Self::High(value, _) => value.into(),
+        };
+        // A guard that compares with `<` ends at its `=>`; the next arms are patterns.
+        match *self {
+            Self::Low(_) if value < Self::LIMIT => log("low below"),
+            Self::Low(_) => log("low"),
+            Self::High(..) if value < 5 => {
+                // A function pointer type in macro tokens declares no function.
+                assert!(
+                    matches!(*self, Self::High(_, callback) if std::ptr::fn_addr_eq(callback, signal as fn()))
+                );
+                log("high below");
+            }
+            Self::High(..) => log("high"),
+        }
+    }
+}
+
+#[test]
+fn guards_and_pointer_types_read_as_expressions() {
+    drop(Reading::Low(1_u8));
+    drop(Reading::Low(5_u8));
+    drop(Reading::High(2_u8, signal));
+    drop(Reading::High(9_u8, signal));
+    assert_eq!(take_log(), ["low below", "low", "high below", "high"]);
+}
+
+#[kelvane(PinnedDrop)]
+struct Borrowing<'a> {
+    name: &'a str,
+}
+
+#[pinned_drop]
+impl PinnedDrop for Borrowing<'_> {
+    fn drop(self: Pin<&mut Self>) {
+        // `Self` has the lifetime that the header elides, not one of the function type's own.
+        let release: fn(Self) = std::mem::forget;
+        let _ = release;
+        log(self.name);
+    }
+}
+
+#[kelvane(PinnedDrop)]
+struct Quiet {
+    value: u8,
+}
+
+impl Family<'_> for u8 {
+    type Member = Quiet;
+}
+
+/// A routine that names no `Self`: the lifetime that its self type elides, named in the routine,
+/// is used once there, and `single_use_lifetimes` says nothing.
+#[pinned_drop]
+impl PinnedDrop for <u8 as Family<'_>>::Member {
+    fn drop(self: Pin<&mut Self>) {
+        log(&format!("quiet {}", self.value));
+    }
+}
+
+#[test]
+fn routine_names_the_lifetime_that_its_header_elides() {
+    drop(Borrowing { name: "borrowing" });
+    drop(Quiet { value: 6 });
+    assert_eq!(take_log(), ["borrowing", "quiet 6"]);
 }

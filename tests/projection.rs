@@ -379,6 +379,8 @@ struct Node<T> {
     value: T,
     next: Option<Box<Self>>,
     macro_next: Option<boxed!(Self)>,
+    // A function pointer type in macro tokens declares no function of its own.
+    make: Option<boxed!(fn() -> Self)>,
 }
 
 #[kelvane(project = ListProj)]
@@ -393,6 +395,7 @@ fn self_in_field_types_names_the_item() {
         value: 2,
         next: None,
         macro_next: None,
+        make: None,
     };
     let mut head = pin!(Node {
         value: 1,
@@ -401,15 +404,20 @@ fn self_in_field_types_names_the_item() {
             value: 3,
             next: None,
             macro_next: None,
+            make: None,
         })),
+        make: None,
     });
     let NodeProj {
         value,
         next,
         macro_next,
+        make,
     } = head.as_mut().project();
     let next: &mut Option<Box<Node<i32>>> = next;
     let macro_next: &mut Option<Box<Node<i32>>> = macro_next;
+    let make: Option<&fn() -> Node<i32>> = make.as_deref();
+    assert!(make.is_none());
     let sum =
         *value + next.as_ref().map_or(0, |n| n.value) + macro_next.as_ref().map_or(0, |n| n.value);
     assert_eq!(sum, 6);

@@ -405,9 +405,9 @@ fn is_inert(attr: &Attribute) -> bool {
 /// `__self` (or `mut __self`) in place of the typed receiver, with `Self` replaced.
 fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> TokenStream {
     let mut generics = generics.clone();
-    let mut self_ty = self_ty.to_vec();
+    let self_ty = self_ty_named(&mut generics, self_ty);
     let (body_self_ty, alias) = if is_punct(self_ty.first(), '<') {
-        let (alias, declaration) = self_alias(&mut generics, &mut self_ty);
+        let (alias, declaration) = self_alias(&generics, &self_ty);
         (alias, Some(declaration))
     } else {
         (self_ty.clone(), None)
@@ -447,28 +447,33 @@ fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> 
     }
 }
 
+/// The self type `self_ty` with each lifetime it elides named, as one more lifetime parameter
+/// of the routine's `generics`.
+///
+/// Written where the body has `Self`, an elided lifetime would be elided anew each time: in a
+/// function type (`fn(&Self) -> &str`) it would be one more lifetime of that function's own,
+/// and no alias may elide one.
+fn self_ty_named(generics: &mut Generics, self_ty: &[TokenTree]) -> Vec<TokenTree> {
+    let mut elided = Vec::new();
+    let self_ty = name_elided(self_ty, &mut elided);
+    for lifetime in elided.iter().rev() {
+        generics.insert_lifetime(lifetime);
+    }
+    self_ty
+}
+
 /// The alias `__Self` through which the routine's body names a qualified self type
 /// (`<Foo as Id>::Out`), and the statement that declares it there.
 ///
 /// Such a type may stand wherever a type does, but on stable Rust no struct pattern or
 /// expression (`Self { x }`) may name a type so, and an alias may. The alias takes the
 /// routine's generic parameters without bounds: a valid impl has lifetimes only, since a type
-/// or const parameter would be unconstrained. A lifetime that `self_ty` elides, which an alias
-/// may not, becomes one more parameter of `generics`, named in `self_ty` too.
-fn self_alias(
-    generics: &mut Generics,
-    self_ty: &mut Vec<TokenTree>,
-) -> (Vec<TokenTree>, TokenStream) {
-    let mut elided = Vec::new();
-    *self_ty = name_elided(self_ty, &mut elided);
-    for lifetime in elided.iter().rev() {
-        generics.insert_lifetime(lifetime);
-    }
+/// or const parameter would be unconstrained; `self_ty` elides none of them.
+fn self_alias(generics: &Generics, self_ty: &[TokenTree]) -> (Vec<TokenTree>, TokenStream) {
     let alias_name = Ident::new("__Self", Span::call_site());
     let ty_generics = generics.ty_generics();
     let alias: Vec<TokenTree> = quote!(#alias_name #ty_generics).into_iter().collect();
     let params = generics.params_without_bounds();
-    let self_ty = &self_ty[..];
     let declaration = quote!(type #alias_name<#params> = #self_ty;);
     (alias, declaration)
 }
@@ -480,7 +485,7 @@ fn name_elided(tokens: &[TokenTree], elided: &mut Vec<TokenStream>) -> Vec<Token
         let name = format!("__elided{}", elided.len());
         let lifetime: TokenStream = [
             TokenTree::Punct(crate::syntax::punct('\'', Spacing::Joint, span)),
-            TokenTree::Ident(Ident::new(&name, span)),
+            TokenTree::Ident(Ident::new(&name, Span::mixed_site().located_at(span))),
         ]
         .into_iter()
         .collect();

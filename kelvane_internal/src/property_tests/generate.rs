@@ -946,6 +946,11 @@ const BODY_STATEMENTS: &[&str] = &[
     "'a: loop { break 'a self; }",
     "m! { self Self } self.f();",
     "#[allow(unused)] let _ = Self::A;",
+    "match v { Self::A(x) if x < Self::N => {} Self::B(y) if y < 2 => {}, Self::C(z) => {} }",
+    "let _ = x as u32 <= Self(3).0;",
+    "let _ = (x as u8 | Self(1).0, y.await | Self(2).0);",
+    "assert!(self.f == g as fn(Self) -> Self);",
+    "{ self.x; } { impl Bar { fn f(&self) -> Self { self } } }",
 ];
 /// Impl items that `#[pinned_drop]` does not accept, wherever they stand.
 const OTHER_IMPL_ITEMS: &[&str] = &[

@@ -57,12 +57,25 @@ fn contains_ident(tokens: TokenStream, name: &str) -> bool {
     })
 }
 
-/// Whether `tokens` may declare a `self` or `Self` of their own: `fn`, `impl`, `trait`,
-/// `struct` or `enum` occurs anywhere in them, groups included.
+/// Whether `tokens` may declare a `self` or `Self` of their own, groups included: `impl`,
+/// `trait`, `struct` or `enum` occurs in them, a `fn` that no parameter list follows, since
+/// `fn(u8)` is a pointer type, or a `union` that a name follows.
 fn declares_own_receiver(tokens: TokenStream) -> bool {
-    ["fn", "impl", "trait", "struct", "enum"]
-        .iter()
-        .any(|keyword| contains_ident(tokens.clone(), keyword))
+    let tokens: Vec<TokenTree> = tokens.into_iter().collect();
+    tokens.iter().enumerate().any(|(at, token)| match token {
+        TokenTree::Ident(ident) if ident == "fn" => !matches!(
+            tokens.get(at + 1),
+            Some(TokenTree::Group(group)) if group.delimiter() == proc_macro2::Delimiter::Parenthesis
+        ),
+        TokenTree::Ident(ident) if ident == "union" => {
+            matches!(tokens.get(at + 1), Some(TokenTree::Ident(_)))
+        }
+        TokenTree::Ident(ident) => ["impl", "trait", "struct", "enum"]
+            .iter()
+            .any(|keyword| ident == keyword),
+        TokenTree::Group(group) => declares_own_receiver(group.stream()),
+        TokenTree::Literal(_) | TokenTree::Punct(_) => false,
+    })
 }
 
 /// A visitor that replaces `Self` by the self type and `self` by `__self`, leaving nested items alone.

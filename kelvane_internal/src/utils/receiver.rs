@@ -4,10 +4,13 @@
 //! (`Foo<T>`), the type in turbofish form where an expression or a pattern names it
 //! (`Foo::<T>`, `Foo::<T> { .. }`, `Foo::<T>::V(x)` in a pattern) and a qualified self
 //! before an associated item (`<Foo<T>>::new()`). Nested items keep their own `Self` and
-//! `self`; the tokens of a macro call are rewritten unless they contain `fn`, `impl`, `trait`,
-//! `struct` or `enum`, which may declare a `self` or `Self` of their own, and there, where no position is known, `Self` takes the
-//! turbofish form, which every position accepts.
+//! `self`; the tokens of a macro call are rewritten unless they declare a function (a `fn`
+//! that no parameter list follows) or a union, or hold `impl`, `trait`, `struct` or `enum`,
+//! which may declare a `self` or `Self` of their own, and there, where no position is known,
+//! `Self` takes the turbofish form, which every position accepts. A format string's capture
+//! of `self` becomes a named argument.
 
+use super::format_args::receiver_passed;
 use crate::syntax::{
     ident_eq, is_keyword, is_punct, starts_macro_call, Delimiter, Generics, Group, Ident, Spacing,
     Span, TokenStream, TokenTree,
@@ -23,21 +26,35 @@ pub(crate) fn receiver_ident(span: Span) -> Ident {
 
 /// Whether the identifier `name` occurs anywhere in `tokens`, groups included.
 pub(crate) fn contains_ident(tokens: &TokenStream, name: &str) -> bool {
-    contains_any_ident(tokens, &[name])
-}
-
-/// Whether any of the identifiers `names` occurs anywhere in `tokens`, groups included.
-fn contains_any_ident(tokens: &TokenStream, names: &[&str]) -> bool {
     tokens.clone().into_iter().any(|token| match token {
-        TokenTree::Ident(ident) => names.iter().any(|name| ident_eq(&ident, name)),
-        TokenTree::Group(group) => contains_any_ident(&group.stream(), names),
+        TokenTree::Ident(ident) => ident_eq(&ident, name),
+        TokenTree::Group(group) => contains_ident(&group.stream(), name),
         TokenTree::Literal(_) | TokenTree::Punct(_) => false,
     })
 }
 
-/// The keywords of a macro call's tokens that may declare a `self` or `Self` of their own: a
-/// function, and the items whose `Self` is their own.
-const OWN_RECEIVER_KEYWORDS: &[&str] = &["fn", "impl", "trait", "struct", "enum"];
+/// The keywords of a macro call's tokens that start an item whose `Self` is its own.
+const OWN_SELF_KEYWORDS: &[&str] = &["impl", "trait", "struct", "enum"];
+
+/// Whether macro tokens may declare a `self` or `Self` of their own, groups included: a
+/// function (`fn name`, `fn $name`; `fn(u8)` is a pointer type) or an item whose `Self` is
+/// its own, a union (`union U`) among them.
+fn declares_own_receiver(tokens: &TokenStream) -> bool {
+    let tokens: Vec<TokenTree> = tokens.clone().into_iter().collect();
+    tokens.iter().enumerate().any(|(at, token)| match token {
+        TokenTree::Ident(ident) if ident_eq(ident, "fn") => !matches!(
+            tokens.get(at + 1),
+            Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Parenthesis
+        ),
+        // `union` is a name too, as in `a.union(&b)`.
+        TokenTree::Ident(ident) if ident_eq(ident, "union") => {
+            matches!(tokens.get(at + 1), Some(TokenTree::Ident(_)))
+        }
+        TokenTree::Ident(ident) => OWN_SELF_KEYWORDS.iter().any(|name| ident_eq(ident, name)),
+        TokenTree::Group(group) => declares_own_receiver(&group.stream()),
+        TokenTree::Literal(_) | TokenTree::Punct(_) => false,
+    })
+}
 
 /// The rewriter of `Self` into the self type `self_ty` and of `self` into `__self`.
 pub(crate) struct ReplaceReceiver<'a>(pub(crate) &'a [TokenTree]);
@@ -156,7 +173,7 @@ impl ReplaceReceiver<'_> {
                 if is_keyword(rest.first(), "macro_rules") {
                     out.extend(rest[..2].iter().cloned());
                     out.push(rest[2].clone());
-                    self.macro_group(&rest[3], out);
+                    self.macro_group(&rest[0], &rest[3], out);
                     out.extend(rest[4..length].iter().cloned());
                 } else {
                     out.extend(rest[..length].iter().cloned());
@@ -285,7 +302,13 @@ impl ReplaceReceiver<'_> {
                     if end == End::Condition && group.delimiter() == Delimiter::Brace {
                         return index;
                     }
-                    let read = self.group(group, context, operand, end, out);
+                    // Fields follow a path; braces after a group open a block.
+                    let after_path = operand
+                        && !matches!(
+                            index.checked_sub(1).map(|previous| &tokens[previous]),
+                            Some(TokenTree::Group(_))
+                        );
+                    let read = self.group(group, context, after_path, end, out);
                     index += 1;
                     operand = true;
                     if read && self.ends_after_block(&tokens[index..], end) {
@@ -296,11 +319,8 @@ impl ReplaceReceiver<'_> {
                 TokenTree::Ident(ident) => {
                     if let Some(read) = self.ident(ident, tokens, index, context, end, out) {
                         index += read;
-                        operand = !is_keyword_ident(ident)
-                            || matches!(
-                                ident.to_string().as_str(),
-                                "Self" | "self" | "super" | "crate" | "true" | "false"
-                            );
+                        // A cast ends with its type, an operand.
+                        operand = ends_operand(ident) || ident_eq(ident, "as");
                         if read > 1
                             && context == Context::Expr
                             && self.ends_after_block(&tokens[index..], end)
@@ -311,7 +331,7 @@ impl ReplaceReceiver<'_> {
                         continue;
                     }
                     out.push(token.clone());
-                    operand = !is_keyword_ident(ident);
+                    operand = ends_operand(ident);
                 }
             }
             index += 1;
@@ -384,7 +404,7 @@ impl ReplaceReceiver<'_> {
         let path_follows = starts_path_sep(&rest[1..]);
         if starts_macro_call(rest) {
             out.extend(rest[..2].iter().cloned());
-            self.macro_group(&rest[2], out);
+            self.macro_group(&rest[0], &rest[2], out);
             return Some(3);
         }
         match text.as_str() {
@@ -507,7 +527,7 @@ impl ReplaceReceiver<'_> {
             );
             index += pattern;
             if is_keyword(tokens.get(index), "if") {
-                let guard = until(&tokens[index..], &is_fat_arrow);
+                let guard = until_in_expr(&tokens[index..], &is_fat_arrow);
                 self.run(
                     &tokens[index..index + guard],
                     Context::Expr,
@@ -579,14 +599,14 @@ impl ReplaceReceiver<'_> {
         }
     }
 
-    /// Rewrites the tokens of a macro call's group, unless they contain a keyword that may
-    /// declare a `self` or `Self` of its own (`fn`, `impl`, `trait`, `struct`, `enum`).
-    fn macro_group(&self, group: &TokenTree, out: &mut Vec<TokenTree>) {
+    /// Rewrites the tokens of the group of a call of the macro `name`, unless they may declare
+    /// a `self` or `Self` of their own: a function, a union, an `impl`, `trait`, `struct` or
+    /// `enum`.
+    fn macro_group(&self, name: &TokenTree, group: &TokenTree, out: &mut Vec<TokenTree>) {
         match group {
-            TokenTree::Group(group)
-                if !contains_any_ident(&group.stream(), OWN_RECEIVER_KEYWORDS) =>
-            {
-                let mut new = Group::new(group.delimiter(), self.macro_tokens(&group.stream()));
+            TokenTree::Group(group) if !declares_own_receiver(&group.stream()) => {
+                let tokens = receiver_passed(name, &group.stream());
+                let mut new = Group::new(group.delimiter(), self.macro_tokens(&tokens));
                 new.set_span(group.span());
                 out.push(TokenTree::Group(new));
             }
@@ -610,7 +630,14 @@ impl ReplaceReceiver<'_> {
                     out.push(TokenTree::Ident(receiver_ident(ident.span())));
                 }
                 TokenTree::Group(group) => {
-                    let mut new = Group::new(group.delimiter(), self.macro_tokens(&group.stream()));
+                    // A macro call among the tokens, `format!(..)` in `vec![..]`.
+                    let tokens = match index.checked_sub(2).map(|at| &input[at..index]) {
+                        Some([name, bang]) if is_punct(Some(bang), '!') => {
+                            receiver_passed(name, &group.stream())
+                        }
+                        _ => group.stream(),
+                    };
+                    let mut new = Group::new(group.delimiter(), self.macro_tokens(&tokens));
                     new.set_span(group.span());
                     out.push(TokenTree::Group(new));
                 }
@@ -648,14 +675,40 @@ fn after_path_sep(tokens: &[TokenTree], index: usize) -> bool {
     index >= 2 && starts_path_sep(&tokens[index - 2..])
 }
 
-/// Whether `ident` is a keyword.
-fn is_keyword_ident(ident: &Ident) -> bool {
-    crate::syntax::is_keyword_text(&ident.to_string())
+/// Whether an expression that reaches `ident` has an operand there: a name, a keyword that
+/// stands for a value or a path (`self`, `true`, `crate`) or the `await` of `x.await`.
+fn ends_operand(ident: &Ident) -> bool {
+    let text = ident.to_string();
+    !crate::syntax::is_keyword_text(&text)
+        || matches!(
+            text.as_str(),
+            "Self" | "self" | "super" | "crate" | "true" | "false" | "await"
+        )
 }
 
-/// The number of tokens before the first one at which `stop` holds, at angle depth zero. A
-/// macro call is read whole: the braces of `m! { ... }` in a type are no block.
+/// The number of tokens before the first one at which `stop` holds, at angle depth zero, in
+/// tokens of types and patterns. A macro call is read whole: the braces of `m! { ... }` in a
+/// type are no block.
 fn until(tokens: &[TokenTree], stop: &dyn Fn(&[TokenTree], usize) -> bool) -> usize {
+    until_opening(tokens, &angle_opens, stop)
+}
+
+/// The number of tokens of the expression that `tokens` start with, up to a top-level `,`.
+pub(super) fn argument_length(tokens: &[TokenTree]) -> usize {
+    until_in_expr(tokens, &|tokens, at| is_punct(tokens.get(at), ','))
+}
+
+/// [`until`] in tokens of an expression, such as a `match` guard, where `a < b` compares.
+fn until_in_expr(tokens: &[TokenTree], stop: &dyn Fn(&[TokenTree], usize) -> bool) -> usize {
+    until_opening(tokens, &angle_opens_in_expr, stop)
+}
+
+/// [`until`] with the `<` at which `opens` holds opening angle brackets.
+fn until_opening(
+    tokens: &[TokenTree],
+    opens: &dyn Fn(&[TokenTree], usize) -> bool,
+    stop: &dyn Fn(&[TokenTree], usize) -> bool,
+) -> usize {
     let mut depth = 0_usize;
     let mut at = 0;
     while at < tokens.len() {
@@ -668,7 +721,7 @@ fn until(tokens: &[TokenTree], stop: &dyn Fn(&[TokenTree], usize) -> bool) -> us
         }
         if let TokenTree::Punct(punct) = &tokens[at] {
             match punct.as_char() {
-                '<' if angle_opens(tokens, at) => depth += 1,
+                '<' if opens(tokens, at) => depth += 1,
                 '>' if depth > 0
                     && !is_arrow(at.checked_sub(1).map(|previous| &tokens[previous])) =>
                 {
@@ -692,6 +745,15 @@ fn angle_opens(tokens: &[TokenTree], at: usize) -> bool {
             after_path_sep(tokens, at) || matches!(previous, Some(TokenTree::Ident(_)))
         }
         Some(TokenTree::Literal(_) | TokenTree::Group(_)) => false,
+    }
+}
+
+/// Whether the `<` at `at` in an expression opens generic arguments or a qualified self: after
+/// `::`, or where no operand precedes it (`if <Self>::f()`); after an operand it compares.
+fn angle_opens_in_expr(tokens: &[TokenTree], at: usize) -> bool {
+    match at.checked_sub(1).map(|previous| &tokens[previous]) {
+        Some(TokenTree::Ident(ident)) => !ends_operand(ident),
+        _ => angle_opens(tokens, at),
     }
 }
 
@@ -748,6 +810,13 @@ fn type_length(tokens: &[TokenTree]) -> usize {
                 '-' if punct.spacing() == Spacing::Joint && is_punct(tokens.get(at + 1), '>') => {
                     at += 1;
                     next_open = true;
+                }
+                // After a cast, `<=` compares; `<` and `<<` would open generic arguments.
+                '<' if depth == 0
+                    && punct.spacing() == Spacing::Joint
+                    && is_punct(tokens.get(at + 1), '=') =>
+                {
+                    break
                 }
                 '<' => depth += 1,
                 '>' if depth > 0 => depth -= 1,
@@ -898,9 +967,10 @@ fn tokens_are_array(tokens: &[TokenTree], at: usize) -> bool {
     until(tokens, &|tokens, stop| is_punct(tokens.get(stop), ';')) == at
 }
 
-/// Whether the next arm of a `match` follows: a `=>` comes before any `,`.
+/// Whether the next arm of a `match` follows: a `=>` comes before any `,`, a guard's
+/// comparisons read as such.
 fn next_arm_follows(tokens: &[TokenTree]) -> bool {
-    let stop = until(tokens, &|tokens, at| {
+    let stop = until_in_expr(tokens, &|tokens, at| {
         is_punct(tokens.get(at), ',') || is_fat_arrow(tokens, at)
     });
     !tokens.is_empty() && is_fat_arrow(tokens, stop)
@@ -955,6 +1025,20 @@ mod tests {
             ("Self::V(x);", "<Foo<T>>::V(x);"),
             ("Self::X::Y;", "<Foo<T>>::X::Y;"),
             ("match v { Self::A => {} }", "match v { <Foo<T>>::A => {} }"),
+            // A guard compares with `<`: the arms after it are patterns still.
+            (
+                "match v { Self::A(x) if x < Self::N => {} Self::B(y) if y < 2 => {}, Self::C(z) => {} }",
+                "match v { Foo::<T>::A(x) if x < <Foo<T>>::N => {} Foo::<T>::B(y) if y < 2 => {}, Foo::<T>::C(z) => {} }",
+            ),
+            // The ends of a cast and of `.await` are operands, after which `|` is no closure.
+            (
+                "let a = x as u8 | Self(1).0; let b: Self = Self(2);",
+                "let a = x as u8 | Foo::<T>(1).0; let b: Foo<T> = Foo::<T>(2);",
+            ),
+            (
+                "let c = y.await | Self(3).0; let d: Self = Self(4);",
+                "let c = y.await | Foo::<T>(3).0; let d: Foo<T> = Foo::<T>(4);",
+            ),
             ("Self::f::<Self>();", "<Foo<T>>::f::<Foo<T>>();"),
             ("[0; Self::LEN];", "[0; <Foo<T>>::LEN];"),
             ("<Self as Tr>::f();", "<Foo<T> as Tr>::f();"),
@@ -1051,6 +1135,11 @@ mod tests {
                 "match v {} #[a] #[b] let s: Self = self;",
                 "match v {} #[a] #[b] let s: Foo<T> = __self;",
             ),
+            // A block after a block is one too, and its items keep their own `self`.
+            (
+                "{ self.x; } { impl Bar { fn f(&self) {} } } loop {} { fn g(self) {} }",
+                "{ __self.x; } { impl Bar { fn f(&self) {} } } loop {} { fn g(self) {} }",
+            ),
         ]);
     }
 
@@ -1072,6 +1161,15 @@ mod tests {
             ("let _: m!(Self);", "let _: m!(Foo::<T>);"),
             ("let m!(Self) = v;", "let m!(Foo::<T>) = v;"),
             ("m!(fn f() {} self Self);", "m!(fn f() {} self Self);"),
+            // A function pointer type declares nothing.
+            (
+                "assert!(self.f == g as fn(Self), \"{}\", Self::N);",
+                "assert!(__self.f == g as fn(Foo::<T>), \"{}\", Foo::<T>::N);",
+            ),
+            (
+                "macro_rules! m { ($f:ident) => { fn $f(&self) {} } }",
+                "macro_rules! m { ($f:ident) => { fn $f(&self) {} } }",
+            ),
             (
                 "m! { impl Bar { const K: u32 = <Self as Tr>::K; } }",
                 "m! { impl Bar { const K: u32 = <Self as Tr>::K; } }",
@@ -1089,6 +1187,14 @@ mod tests {
                 "m!(enum E { A(Box<Self>) });",
             ),
             ("m!(r#struct, Self);", "m!(r#struct, Foo::<T>);"),
+            (
+                "m!(union U { a: Box<Self> });",
+                "m!(union U { a: Box<Self> });",
+            ),
+            (
+                "m!(self.a.union(&b), Self);",
+                "m!(__self.a.union(&b), Foo::<T>);",
+            ),
             ("m!({ [fn] } self);", "m!({ [fn] } self);"),
             (
                 "macro_rules! m { () => { self.x } }",
@@ -1098,6 +1204,28 @@ mod tests {
                 "macro_rules! m { () => { fn f() {} self.x } }",
                 "macro_rules! m { () => { fn f() {} self.x } }",
             ),
+        ]);
+    }
+
+    #[test]
+    fn format_strings_pass_a_captured_receiver_by_name() {
+        check_blocks(&[
+            (
+                "println!(\"{self:?} {x} {{self}}\");",
+                "println!(\"{__self:?} {x} {{self}}\", __self = __self);",
+            ),
+            (
+                "write!(f, r#\"{self}\"#,); vec![format!(\"{self:>4}\")];",
+                "write!(f, r#\"{__self}\"#, __self = __self); vec![format!(\"{__self:>4}\", __self = __self)];",
+            ),
+            (
+                "assert_eq!(a < b, Map::<u8, u8>::new(), \"{self:?}\");",
+                "assert_eq!(a < b, Map::<u8, u8>::new(), \"{__self:?}\", __self = __self);",
+            ),
+            // Not a capture, not a format string, or one only in some editions.
+            ("println!(\"{selfish} {}\", self);", "println!(\"{selfish} {}\", __self);"),
+            ("write!(\"{self}\"); m!(\"{self}\");", "write!(\"{self}\"); m!(\"{self}\");"),
+            ("assert!(c, \"{self}\"); panic!(\"{self}\");", "assert!(c, \"{self}\"); panic!(\"{self}\");"),
         ]);
     }
 
@@ -1179,7 +1307,8 @@ mod tests {
                 "[Foo<T>; { <Foo<T>>::LEN + m!(Foo::<T>) }]",
             ),
             ("fn(Self) -> Self", "fn(Foo<T>) -> Foo<T>"),
-            ("m!(fn() -> Self)", "m!(fn() -> Self)"),
+            ("m!(fn() -> Self)", "m!(fn() -> Foo::<T>)"),
+            ("m!(fn f() -> Self)", "m!(fn f() -> Self)"),
             ("Self::Assoc", "<Foo<T>>::Assoc"),
             ("Self<U>::X", "Self<U>::X"),
         ] {
@@ -1203,6 +1332,10 @@ mod tests {
             (
                 "x as u32 * Self { a: 2 }.a & Self(3).0; y as &'a mut Self; z as *const Self::X;",
                 "x as u32 * Foo::<T> { a: 2 }.a & Foo::<T>(3).0; y as &'a mut Foo<T>; z as *const <Foo<T>>::X;",
+            ),
+            (
+                "x as u32 <= Self(3).0; x as Vec<u8> <= Self(3).0;",
+                "x as u32 <= Foo::<T>(3).0; x as Vec<u8> <= Foo::<T>(3).0;",
             ),
         ]);
     }
