@@ -571,13 +571,7 @@ fn function_type_end(tokens: &[TokenTree], start: usize) -> usize {
 #[cfg(test)]
 mod tests {
     use super::{attribute, validate_sig};
-    use crate::syntax::{spaced, Error, ImplBlock, ImplItem, Span, TokenStream, TokenTree};
-
-    fn lex(source: &str) -> TokenStream {
-        source
-            .parse()
-            .unwrap_or_else(|err| panic!("`{source}` does not lex: {err}"))
-    }
+    use crate::syntax::{lex, spaced, Error, ImplBlock, ImplItem, Span, TokenStream, TokenTree};
 
     /// `source` read as an impl block and printed back, so that spacing never decides a comparison.
     fn printed(source: &str) -> String {

@@ -430,7 +430,7 @@ fn conflicting_name(
 #[cfg(test)]
 mod tests {
     use super::{parse_args, Args, ArgsSource, DropMode, ProjReplace, UnpinMode};
-    use crate::syntax::{flatten_none, Attribute, Cursor, Ident, Span, ToTokens, TokenStream};
+    use crate::syntax::{flatten_none, lex, Attribute, Cursor, Ident, Span, ToTokens};
 
     /// A one-line summary of `args`, naming what each field holds.
     fn summary(args: &Args) -> String {
@@ -457,12 +457,6 @@ mod tests {
             name(args.project_ref.as_ref()),
             args.krate.to_token_stream(),
         )
-    }
-
-    fn lex(source: &str) -> TokenStream {
-        source
-            .parse()
-            .unwrap_or_else(|err| panic!("test tokens `{source}` do not lex: {err}"))
     }
 
     fn attributes(source: &str) -> Vec<Attribute> {

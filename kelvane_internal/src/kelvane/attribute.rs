@@ -171,11 +171,12 @@ mod tests {
     use proc_macro2::{Delimiter, Group, TokenStream, TokenTree};
 
     use super::parse_attribute;
+    use crate::syntax::lex;
 
     /// The tokens of `source`, with each `$frag` replaced by a group without delimiters around
     /// `fragment`, as a `macro_rules!` fragment arrives.
     fn tokens_with(source: &str, fragment: &str) -> TokenStream {
-        replace_fragments(tokens(source), &tokens(fragment))
+        replace_fragments(lex(source), &lex(fragment))
     }
 
     fn replace_fragments(input: TokenStream, fragment: &TokenStream) -> TokenStream {
@@ -197,16 +198,10 @@ mod tests {
         output.into_iter().collect()
     }
 
-    fn tokens(source: &str) -> TokenStream {
-        source
-            .parse()
-            .unwrap_or_else(|err| panic!("test tokens `{source}` do not lex: {err}"))
-    }
-
     /// Whether the front end hands `item` with `args` to the derive rather than generating for it.
     fn hands_off(args: &str, item: TokenStream) -> bool {
         let source = item.to_string();
-        let output = parse_attribute(&tokens(args), item)
+        let output = parse_attribute(&lex(args), item)
             .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
         output.to_string().contains("__KelvaneInternalDerive")
     }
@@ -271,11 +266,7 @@ mod tests {
             ("project = P, r#PinnedDrop", true),
             ("PinnedDrop, foo", true),
         ] {
-            assert_eq!(
-                hands_off(args, tokens("struct S;")),
-                expected,
-                "for `{args}`"
-            );
+            assert_eq!(hands_off(args, lex("struct S;")), expected, "for `{args}`");
         }
     }
 
@@ -291,10 +282,10 @@ mod tests {
             "UnsafeUnpin, !Unpin",
             "foo, UnsafeUnpin",
         ] {
-            let output = parse_attribute(&tokens(args), tokens(item))
+            let output = parse_attribute(&lex(args), lex(item))
                 .unwrap_or_else(|err| panic!("`{args}` was rejected: {err}"));
             let derive_input = format!("#[::kelvane::__private::pin(__private({args}))] {item}");
-            let derived = crate::kelvane::derive(tokens(&derive_input));
+            let derived = crate::kelvane::derive(lex(&derive_input));
             let expected =
                 format!("{without_pins} :: kelvane :: __private :: generated ! {{ {derived} }}");
             assert_eq!(output.to_string(), expected, "for `{args}`");
@@ -325,7 +316,7 @@ mod tests {
             ),
         ];
         for (args, input, expected) in cases {
-            let output = parse_attribute(&tokens(args), tokens(input))
+            let output = parse_attribute(&lex(args), lex(input))
                 .unwrap_or_else(|err| panic!("`{input}` was rejected: {err}"));
             let expected = expected
                 .replace(
@@ -352,16 +343,15 @@ mod tests {
             ),
         ];
         for (args, expected) in cases {
-            let output =
-                parse_attribute(&tokens(args), tokens("#[cfg(all())] struct S(#[pin] u8);"))
-                    .map(|output| output.to_string())
-                    .map_err(|err| err.to_string());
+            let output = parse_attribute(&lex(args), lex("#[cfg(all())] struct S(#[pin] u8);"))
+                .map(|output| output.to_string())
+                .map_err(|err| err.to_string());
             let expected = expected.map(|path| {
                 format!(
                     "# [cfg (all ())] # [derive ({path} :: __private :: __KelvaneInternalDerive)] \
                      # [{path} :: __private :: pin (__private ({}))] \
                      struct S (# [{path} :: __private :: pin] u8) ;",
-                    tokens(args)
+                    lex(args)
                 )
             });
             assert_eq!(output, expected.map_err(str::to_owned), "for `{args}`");

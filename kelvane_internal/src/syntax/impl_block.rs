@@ -640,13 +640,7 @@ impl Receiver {
 #[cfg(test)]
 mod tests {
     use super::{ImplBlock, ImplItem};
-    use crate::syntax::{spaced, Delimiter, Group, TokenStream, TokenTree};
-
-    fn lex(source: &str) -> TokenStream {
-        source
-            .parse()
-            .unwrap_or_else(|err| panic!("`{source}` does not lex: {err}"))
-    }
+    use crate::syntax::{lex, spaced, Delimiter, Group, TokenTree};
 
     #[test]
     fn items_end_where_they_end() {

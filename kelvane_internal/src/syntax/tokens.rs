@@ -68,6 +68,14 @@ pub(crate) fn is_punct(token: Option<&TokenTree>, ch: char) -> bool {
     matches!(token, Some(TokenTree::Punct(punct)) if punct.as_char() == ch)
 }
 
+/// The tokens of a test's source text, which must lex.
+#[cfg(test)]
+pub(crate) fn lex(source: &str) -> TokenStream {
+    source
+        .parse()
+        .unwrap_or_else(|err| panic!("test source `{source}` does not lex: {err}"))
+}
+
 /// `tokens` with one space between token trees, so that joint or alone spacing never decides
 /// a comparison in a test.
 #[cfg(test)]

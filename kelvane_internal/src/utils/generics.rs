@@ -182,14 +182,9 @@ pub(crate) fn determine_visibility(vis: &Visibility) -> TokenStream {
 mod tests {
     use super::{determine_lifetime_name, determine_visibility, lifetime, outlives_predicate};
     use crate::syntax::{
-        spaced, Cursor, Delimiter, Group, Item, Span, ToTokens, TokenStream, TokenTree, Visibility,
+        lex, spaced, Cursor, Delimiter, Group, Item, Span, ToTokens, TokenStream, TokenTree,
+        Visibility,
     };
-
-    fn lex(source: &str) -> TokenStream {
-        source
-            .parse()
-            .unwrap_or_else(|err| panic!("`{source}` does not lex: {err}"))
-    }
 
     /// The struct `source`, read as the derive reads it.
     fn item(source: &str) -> Item {

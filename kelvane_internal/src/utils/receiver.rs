@@ -979,13 +979,7 @@ fn next_arm_follows(tokens: &[TokenTree]) -> bool {
 #[cfg(test)]
 mod tests {
     use super::ReplaceReceiver;
-    use crate::syntax::{spaced as normalize, Cursor, Generics, Span, TokenStream, TokenTree};
-
-    fn lex(source: &str) -> TokenStream {
-        source
-            .parse()
-            .unwrap_or_else(|err| panic!("`{source}` does not lex: {err}"))
-    }
+    use crate::syntax::{lex, spaced as normalize, Cursor, Generics, Span, TokenStream, TokenTree};
 
     fn trees(source: &str) -> Vec<TokenTree> {
         lex(source).into_iter().collect()
