@@ -386,6 +386,10 @@ pub mod __private {
 
     pub use crate::__kelvane_generated as generated;
 
+    /// The field type `T`, written behind a projection's reference: a trait object in `T`
+    /// takes the default lifetime it takes in the field, not that of the reference.
+    pub type FieldType<T> = T;
+
     pub use super::{
         Applies, HasPinnedDropArgument, HasUnsafeUnpinArgument, NeverUnpin,
         PinnedDropForAllParameters, PinnedField, UnsafeUnpinImpl, UsePinnedDropInsteadOfDrop,

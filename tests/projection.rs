@@ -367,6 +367,49 @@ fn an_unsized_pinned_field_stays_projectable() {
     assert_eq!((*this.label, this.tail.iter().sum::<u8>()), ("sum", 15));
 }
 
+/// Fields whose types are trait objects without a lifetime bound: `'static`, or the trait's own
+/// bound, in the item and in its projections alike.
+#[kelvane]
+struct ObjectTail {
+    label: u8,
+    #[pin]
+    tail: dyn Debug,
+}
+
+#[kelvane]
+struct PlainObjectTail {
+    label: u8,
+    tail: (u8, dyn Debug),
+}
+
+trait Borrowing<'a>: 'a {}
+
+#[kelvane]
+struct BoundObjectTail<'a> {
+    label: &'a u8,
+    #[pin]
+    tail: dyn Borrowing<'a>,
+}
+
+#[test]
+fn trait_objects_keep_their_default_lifetime() {
+    fn pinned<'p>(this: Pin<&'p mut ObjectTail>) -> Pin<&'p mut (dyn Debug + 'static)> {
+        this.project().tail
+    }
+    fn pinned_ref<'p>(this: Pin<&'p ObjectTail>) -> Pin<&'p (dyn Debug + 'static)> {
+        this.project_ref().tail
+    }
+    fn plain<'p>(this: Pin<&'p mut PlainObjectTail>) -> &'p mut (u8, dyn Debug + 'static) {
+        this.project().tail
+    }
+    fn bound<'p, 'a>(
+        this: Pin<&'p mut BoundObjectTail<'a>>,
+    ) -> Pin<&'p mut (dyn Borrowing<'a> + 'a)> {
+        this.project().tail
+    }
+    let _ = (pinned, pinned_ref, plain, bound);
+}
+
 macro_rules! boxed {
     ($ty:ty) => {
         Box<$ty>

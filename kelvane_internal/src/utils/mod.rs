@@ -11,9 +11,7 @@ pub(crate) use self::generics::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, names_lifetime_param,
     outlives_predicate, params_of_kinds, type_and_const_params,
 };
-#[cfg(test)]
-pub(crate) use self::receiver::contains_ident;
-pub(crate) use self::receiver::{receiver_ident, ReplaceReceiver};
+pub(crate) use self::receiver::{contains_ident, receiver_ident, ReplaceReceiver};
 
 use crate::syntax::{
     is_name, Ident, Punct, Spacing, Span, ToTokens, TokenStream, TokenTree, WhereClause,

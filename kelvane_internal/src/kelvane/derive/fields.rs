@@ -8,7 +8,7 @@ use crate::syntax::{
     flatten_none, ident_eq, is_name, read_mod_path, Attribute, Cursor, Delimiter, Error, Field,
     Fields, Group, Ident, MetaKind, Result, Span, TokenStream, TokenTree, Variant,
 };
-use crate::utils::{first_span, local};
+use crate::utils::{contains_ident, first_span, local};
 
 /// What the fields of one struct or variant contribute to the projections.
 #[derive(Default)]
@@ -63,9 +63,9 @@ pub(super) fn visit_fields<'a>(
         } = field;
         let binding = field_binding(index, field);
         quote_extend!(pattern => #ident #colon #binding,);
-        // Written once; the parenthesized copies share one group.
+        // Written once; the referents share one group.
         let proj_ty = cx.projection.field_type(ty);
-        let paren_ty = Group::new(Delimiter::Parenthesis, proj_ty.clone());
+        let paren_ty = referent_type(cx, &proj_ty);
 
         reject_crate_on_pin(&marker, attrs)?;
         // The field's allowances reach the fields that repeat its name and type.
@@ -106,6 +106,24 @@ pub(super) fn visit_fields<'a>(
         ref_fields: surround(delim, ref_fields),
         own_fields: surround(delim, own_fields),
     })
+}
+
+/// The field type `proj_ty` as the projections' references take it: in parentheses, or for a
+/// type with a trait object in `FieldType<..>`.
+///
+/// A trait object without a lifetime bound takes the lifetime of the reference
+/// around it (`&'pin mut dyn Tr` is `&'pin mut (dyn Tr + 'pin)`), where the field's
+/// whole type takes the trait's own bound, or `'static`. A type argument of an alias
+/// without bounds takes that same default.
+fn referent_type(cx: &Context<'_>, proj_ty: &TokenStream) -> Group {
+    if !contains_ident(proj_ty, "dyn") {
+        return Group::new(Delimiter::Parenthesis, proj_ty.clone());
+    }
+    let krate = &cx.krate;
+    Group::new(
+        Delimiter::None,
+        quote!(#krate::__private::FieldType<#proj_ty>),
+    )
 }
 
 /// The binding of the `index`-th field in the patterns, `__field{index}`, at the field's name
