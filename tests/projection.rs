@@ -379,7 +379,7 @@ struct ObjectTail {
 #[kelvane]
 struct PlainObjectTail {
     label: u8,
-    tail: (u8, dyn Debug),
+    tail: dyn Debug,
 }
 
 trait Borrowing<'a>: 'a {}
@@ -399,7 +399,7 @@ fn trait_objects_keep_their_default_lifetime() {
     fn pinned_ref<'p>(this: Pin<&'p ObjectTail>) -> Pin<&'p (dyn Debug + 'static)> {
         this.project_ref().tail
     }
-    fn plain<'p>(this: Pin<&'p mut PlainObjectTail>) -> &'p mut (u8, dyn Debug + 'static) {
+    fn plain<'p>(this: Pin<&'p mut PlainObjectTail>) -> &'p mut (dyn Debug + 'static) {
         this.project().tail
     }
     fn bound<'p, 'a>(
