@@ -60,6 +60,29 @@ where
     pub tail: T,
 }
 
+/// Trait objects that take their default lifetimes: a pinned unsized tail, and a reference.
+#[kelvane(project = ObjectProj)]
+#[derive(Debug)]
+pub struct Object<'a> {
+    /// What the tail is about.
+    pub label: &'a dyn core::fmt::Debug,
+    /// The unsized tail, `dyn Debug + 'static`.
+    #[pin]
+    pub tail: dyn core::fmt::Debug,
+}
+
+/// The fields of `object`, projected with the lifetimes of the item's own field types.
+#[must_use]
+pub fn object_fields<'p>(
+    object: Pin<&'p mut Object<'_>>,
+) -> (
+    &'p dyn core::fmt::Debug,
+    Pin<&'p mut (dyn core::fmt::Debug + 'static)>,
+) {
+    let ObjectProj { label, tail } = object.project();
+    (*label, tail)
+}
+
 /// A struct that declares the lifetime `'pin` and names itself in a field type.
 #[kelvane(project = NodeProj)]
 #[derive(Debug)]
