@@ -98,6 +98,13 @@ fn validate_impl(item: &ImplBlock, tokens: &[TokenTree]) -> Result<()> {
     if !matches!(&trait_path[..], [TokenTree::Ident(ident)] if is_name(ident, "PinnedDrop")) {
         return Err(Error::new_spanned(trait_path, TRAIT_MESSAGE));
     }
+    if let Some(bang) = &item.polarity {
+        let trait_path = &trait_path[..];
+        return Err(Error::new_spanned(
+            &quote!(#bang #trait_path),
+            TRAIT_MESSAGE,
+        ));
+    }
     if let Some(unsafety) = &item.unsafety {
         return Err(Error::new_spanned(
             unsafety,

@@ -21,7 +21,7 @@ pub(crate) struct ImplBlock {
     /// The generics and the where clause.
     pub(crate) generics: Generics,
     /// The `!` of a negative impl.
-    polarity: Option<Punct>,
+    pub(crate) polarity: Option<Punct>,
     /// The trait path and `for`, for a trait impl.
     pub(crate) trait_: Option<(Vec<TokenTree>, Ident)>,
     /// The self type, out of any group without delimiters.

@@ -47,6 +47,17 @@ impl ::PinnedDrop for RootedTrait {
 }
 
 #[kelvane(PinnedDrop)]
+struct Negative {
+    #[pin]
+    field: u8,
+}
+
+#[pinned_drop]
+impl !PinnedDrop for Negative {
+    fn drop(self: Pin<&mut Self>) {}
+}
+
+#[kelvane(PinnedDrop)]
 struct Unsafe {
     #[pin]
     field: u8,
