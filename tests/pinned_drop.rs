@@ -588,3 +588,23 @@ fn routine_names_the_lifetime_that_its_header_elides() {
     drop(Quiet { value: 6 });
     assert_eq!(take_log(), ["borrowing", "quiet 6"]);
 }
+
+#[kelvane(PinnedDrop)]
+struct Lender<'b> {
+    name: &'b str,
+}
+
+#[pinned_drop]
+impl<'b> PinnedDrop for Lender<'b> {
+    /// A lifetime of the routine's own, which its receiver and body name.
+    fn drop<'a>(self: Pin<&'a mut Self>) {
+        let this: &'a Lender<'b> = self.into_ref().get_ref();
+        log(this.name);
+    }
+}
+
+#[test]
+fn routine_names_a_lifetime_of_its_own() {
+    drop(Lender { name: "lender" });
+    assert_eq!(take_log(), ["lender"]);
+}

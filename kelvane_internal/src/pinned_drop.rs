@@ -357,8 +357,9 @@ fn outer_body(
     }
 }
 
-/// The parameter type of the routine as the outer `drop` writes it: `_`, or the pinned self type
-/// where the routine names a lifetime parameter of the impl.
+/// The parameter type of the routine as the outer `drop` writes it: `_`, the receiver's type
+/// where the routine names a lifetime parameter of the method, or the pinned self type where it
+/// names one of the impl.
 ///
 /// The routine declares its own copy of the impl's parameters, so a lifetime that its body
 /// names counts for `single_use_lifetimes` as used once, in the impl's self type; written out
@@ -371,6 +372,12 @@ fn routine_input(
 ) -> TokenStream {
     let mut routine = method.sig.output.clone();
     routine.extend(method.stmts.iter().cloned());
+    if names_lifetime_param(&routine, &method.sig.generics) {
+        let (_, receiver, _) = first_receiver(&method.sig);
+        if let Some((_, ty)) = &receiver.ty {
+            return ReplaceReceiver(self_ty).replaced_type(&ty.iter().cloned().collect());
+        }
+    }
     if !names_lifetime_param(&routine, generics) {
         return quote!(_);
     }
@@ -433,7 +440,8 @@ fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> 
     let mut inputs = quote!(#attrs #mutability #self_ident: #ty);
     comma.to_tokens(&mut inputs);
     let output = replace.replaced_type(&sig.output);
-    let generics = replace.replaced_generics(&generics);
+    // The method's own lifetimes, which its receiver may name, are the routine's too.
+    let generics = replace.replaced_generics(&generics.with_lifetimes_of(&sig.generics));
     let ident = Ident::new("__drop_inner", Span::call_site());
     let safety = sig.safety.as_ref();
     let signature = sig.with(safety, &ident, &generics, inputs, output);

@@ -182,6 +182,33 @@ impl Generics {
             .get_or_insert_with(|| Punct::new('>', Spacing::Alone));
     }
 
+    /// A copy with the lifetime parameters of `method`, a method's own generics, before its own
+    /// parameters, for a free function that takes the method's place.
+    pub(crate) fn with_lifetimes_of(&self, method: &Generics) -> Self {
+        let mut generics = self.clone();
+        let lifetimes = method
+            .params
+            .iter()
+            .filter(|param| param.kind == ParamKind::Lifetime)
+            .map(|param| {
+                let mut param = param.clone();
+                param
+                    .comma
+                    .get_or_insert_with(|| Punct::new(',', Spacing::Alone));
+                param
+            });
+        generics.params.splice(0..0, lifetimes);
+        if !generics.params.is_empty() {
+            generics
+                .lt
+                .get_or_insert_with(|| Punct::new('<', Spacing::Alone));
+            generics
+                .gt
+                .get_or_insert_with(|| Punct::new('>', Spacing::Alone));
+        }
+        generics
+    }
+
     /// A copy with `rewrite` applied to every bound, type, default and predicate.
     pub(crate) fn rewritten(&self, mut rewrite: impl FnMut(&TokenStream) -> TokenStream) -> Self {
         let mut generics = self.clone();
