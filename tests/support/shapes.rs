@@ -241,6 +241,28 @@ pub enum Anonymous<T> {
     Nothing,
 }
 
+/// Fields named like the bindings of the generated patterns, which their patterns write shorthand.
+#[kelvane(project = BindingsProj, project_ref = BindingsProjRef, project_replace = BindingsOwn)]
+#[derive(Debug)]
+pub enum Bindings {
+    /// Each field named like its own binding.
+    Own {
+        /// A pinned field.
+        #[pin]
+        __field0: u8,
+        /// An unpinned field.
+        __field1: u8,
+    },
+    /// Each field named like the other's binding.
+    Swapped {
+        /// A pinned field.
+        #[pin]
+        __field1: u8,
+        /// An unpinned field.
+        __field0: u8,
+    },
+}
+
 /// A private struct.
 #[kelvane]
 #[derive(Debug)]
@@ -410,6 +432,28 @@ fn enums() {
     assert!(matches!(Anonymous::<u8>::Nothing, Anonymous::Nothing));
     let private = pin!(Private(9));
     assert_eq!(*private.as_ref().project_ref().0, 9);
+
+    let mut bindings = pin!(Bindings::Own {
+        __field0: 1,
+        __field1: 2,
+    });
+    if let BindingsProj::Own { __field0, __field1 } = bindings.as_mut().project() {
+        *__field1 += *__field0;
+    }
+    let BindingsOwn::Own { __field1, .. } = bindings.as_mut().project_replace(Bindings::Swapped {
+        __field1: 4,
+        __field0: 5,
+    }) else {
+        unreachable!("the value was `Own`");
+    };
+    let BindingsProjRef::Swapped {
+        __field1: pinned,
+        __field0: unpinned,
+    } = bindings.as_ref().project_ref()
+    else {
+        unreachable!("the value is `Swapped`");
+    };
+    assert_eq!((__field1, *pinned, *unpinned), (3, 4, 5));
 
     let mut unanchored = UnanchoredState::Field(PhantomPinned);
     let UnanchoredStateProj::Field(_) = Pin::new(&mut unanchored).project() else {

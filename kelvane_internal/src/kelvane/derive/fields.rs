@@ -13,8 +13,9 @@ use crate::utils::{contains_ident, first_span, local};
 /// What the fields of one struct or variant contribute to the projections.
 #[derive(Default)]
 pub(super) struct ProjectedFields {
-    /// The destructuring group, `$field: $binding,` or `$binding,` per field; it also builds a
-    /// projection from the bindings once `pins` has run.
+    /// The destructuring group, `$field: $binding,`, or `$binding,` for a tuple field or a field
+    /// named like its binding, per field; it also builds a projection from the bindings once
+    /// `pins` has run.
     pub(super) pattern: TokenStream,
     /// The statements that turn the binding of each pinned field into its pinned reference.
     ///
@@ -62,7 +63,13 @@ pub(super) fn visit_fields<'a>(
             ..
         } = field;
         let binding = field_binding(index, field);
-        quote_extend!(pattern => #ident #colon #binding,);
+        // A field named like its binding is written shorthand, as `non_shorthand_field_patterns`
+        // and the projection's struct expression want it.
+        let label = ident
+            .as_ref()
+            .filter(|name| !is_name(name, &binding.to_string()))
+            .map(|name| quote!(#name #colon));
+        quote_extend!(pattern => #label #binding,);
         // Written once; the referents share one group.
         let proj_ty = cx.projection.field_type(ty);
         let paren_ty = referent_type(cx, &proj_ty);
