@@ -235,6 +235,17 @@ pub(crate) fn split_commas(tokens: &[TokenTree]) -> Vec<(&[TokenTree], Option<&P
     pieces
 }
 
+/// Whether an expression that reaches `ident` has an operand there: a name, a keyword that
+/// stands for a value or a path (`self`, `true`, `crate`) or the `await` of `x.await`.
+pub(crate) fn ends_operand(ident: &Ident) -> bool {
+    let text = ident.to_string();
+    !is_keyword_text(&text)
+        || matches!(
+            text.as_str(),
+            "Self" | "self" | "super" | "crate" | "true" | "false" | "await"
+        )
+}
+
 /// Whether `text` is a keyword that the Rust parser does not take for an identifier.
 pub(crate) fn is_keyword_text(text: &str) -> bool {
     matches!(

@@ -1,7 +1,7 @@
 //! The typed view of a struct or enum: attributes, visibility, generics, fields and variants.
 
 use super::attr::Attribute;
-use super::cursor::{flatten_none, is_arrow_head, is_keyword_text, split_commas, Cursor};
+use super::cursor::{ends_operand, flatten_none, is_arrow_head, split_commas, Cursor};
 use super::generics::Generics;
 use super::quote::ToTokens;
 use super::tokens::{
@@ -294,13 +294,8 @@ fn expression_until_comma<'a>(cursor: &mut Cursor<'a>) -> &'a [TokenTree] {
                 _ => {}
             },
             TokenTree::Ident(ident) => {
-                let text = ident.to_string();
-                operand = !is_keyword_text(&text)
-                    || matches!(
-                        text.as_str(),
-                        "self" | "Self" | "super" | "crate" | "true" | "false"
-                    );
-                path = operand || text == "as";
+                operand = ends_operand(ident);
+                path = operand || ident_eq(ident, "as");
             }
             TokenTree::Literal(_) | TokenTree::Group(_) => operand = true,
         }
@@ -364,7 +359,7 @@ impl ToTokens for Visibility {
 #[cfg(test)]
 mod tests {
     use super::{Data, Item};
-    use crate::syntax::{spaced, TokenStream, TokenTree};
+    use crate::syntax::{lex, spaced, TokenTree};
 
     #[test]
     fn discriminants_end_at_their_comma() {
@@ -392,7 +387,6 @@ mod tests {
                 &["X as m::Alias<u8, u16> + 1 < 2", "'a: { break 'a 1 }"],
             ),
         ];
-        let lex = |source: &str| -> TokenStream { source.parse().expect("test tokens lex") };
         for (source, expected) in cases {
             let tokens: Vec<TokenTree> = lex(source).into_iter().collect();
             let item = Item::read(&tokens).unwrap_or_else(|| panic!("`{source}` is read"));

@@ -18,7 +18,7 @@ mod tokens;
 
 pub(crate) use self::attr::{read_mod_path, Attribute, AttributeSlice, Meta, MetaKind};
 pub(crate) use self::cursor::{
-    flatten_none, is_keyword_text, split_commas, starts_macro_call, Cursor,
+    ends_operand, flatten_none, split_commas, starts_macro_call, Cursor,
 };
 pub(crate) use self::error::{Error, Result};
 pub(crate) use self::generics::{Generics, ParamKind, WhereClause};

@@ -1,5 +1,6 @@
-//! Helpers shared by the macros: `Self` rewriting (format strings' captures included), the runtime crate's path, lifetime and
-//! visibility helpers, and the pieces of generated code every generator writes alike.
+//! Helpers shared by the macros: `Self` rewriting (format strings' captures included), the
+//! runtime crate's path, lifetime and visibility helpers, and the pieces of generated code
+//! every generator writes alike.
 
 mod crate_path;
 mod format_args;

@@ -12,8 +12,8 @@
 
 use super::format_args::receiver_passed;
 use crate::syntax::{
-    ident_eq, is_keyword, is_punct, starts_macro_call, Delimiter, Generics, Group, Ident, Spacing,
-    Span, TokenStream, TokenTree,
+    ends_operand, ident_eq, is_keyword, is_punct, starts_macro_call, Delimiter, Generics, Group,
+    Ident, Spacing, Span, TokenStream, TokenTree,
 };
 
 /// The identifier `__self` that takes the place of the receiver `self` at `span`.
@@ -675,17 +675,6 @@ fn after_path_sep(tokens: &[TokenTree], index: usize) -> bool {
     index >= 2 && starts_path_sep(&tokens[index - 2..])
 }
 
-/// Whether an expression that reaches `ident` has an operand there: a name, a keyword that
-/// stands for a value or a path (`self`, `true`, `crate`) or the `await` of `x.await`.
-fn ends_operand(ident: &Ident) -> bool {
-    let text = ident.to_string();
-    !crate::syntax::is_keyword_text(&text)
-        || matches!(
-            text.as_str(),
-            "Self" | "self" | "super" | "crate" | "true" | "false" | "await"
-        )
-}
-
 /// The number of tokens before the first one at which `stop` holds, at angle depth zero, in
 /// tokens of types and patterns. A macro call is read whole: the braces of `m! { ... }` in a
 /// type are no block.
@@ -1138,7 +1127,7 @@ mod tests {
     }
 
     #[test]
-    fn macro_tokens_are_rewritten_unless_they_contain_fn() {
+    fn macro_tokens_are_rewritten_unless_they_declare_their_own_receiver() {
         check_blocks(&[
             ("println!(\"{}\", self.x);", "println!(\"{}\", __self.x);"),
             ("m!(Self::new());", "m!(Foo::<T>::new());"),
