@@ -158,6 +158,8 @@ use core::pin::Pin;
 #[doc(inline)]
 pub use kelvane_internal::{kelvane, pinned_drop};
 
+mod template;
+
 /// The README's examples, compiled as doctests.
 #[cfg(doctest)]
 #[doc = include_str!("../README.md")]
@@ -361,17 +363,6 @@ unsafe impl<T: ?Sized + __private::PinnedDrop> PinnedDropForAllParameters for T 
 )]
 pub struct UnpinnedPhantomPinned;
 
-/// Writes its input as it is, for `#[kelvane]`, which emits the items it generates inside it:
-/// where the runtime crate's path does not resolve, the compiler reports that path once, at
-/// this macro, and reads none of the items.
-#[doc(hidden)]
-#[macro_export]
-macro_rules! __kelvane_generated {
-    ($($items:tt)*) => {
-        $($items)*
-    };
-}
-
 /// Items that generated code names; not a public API.
 #[doc(hidden)]
 pub mod __private {
@@ -384,11 +375,8 @@ pub mod __private {
 
     pub use kelvane_internal::{__KelvaneInternalDerive, pin};
 
-    pub use crate::__kelvane_generated as generated;
-
-    /// The field type `T`, written behind a projection's reference: a trait object in `T`
-    /// takes the default lifetime it takes in the field, not that of the reference.
-    pub type FieldType<T> = T;
+    pub use crate::__kelvane_project_enum as project_enum;
+    pub use crate::__kelvane_project_struct as project_struct;
 
     pub use super::{
         Applies, HasPinnedDropArgument, HasUnsafeUnpinArgument, NeverUnpin,
@@ -428,6 +416,52 @@ pub mod __private {
         note = "a `cfg` inside `cfg_attr`, `#[test]` or an attribute macro can remove `fn drop`; the routine must exist wherever its type does"
     )]
     pub unsafe trait DropRoutineExists {}
+
+    /// The projections of a `#[pin]` field: pinned references, and a marker in the owned
+    /// projection, whose `project_replace` drops the field in place.
+    pub mod pinned {
+        use core::marker::PhantomData;
+        use core::pin::Pin;
+
+        /// The field as `project` returns it.
+        pub type Mut<'a, T> = Pin<&'a mut T>;
+        /// The field as `project_ref` returns it.
+        pub type Ref<'a, T> = Pin<&'a T>;
+        /// The field as `project_replace` returns it.
+        pub type Owned<T> = PhantomData<T>;
+
+        /// The field's value in the owned projection: the marker; the field stays in place.
+        #[inline]
+        pub fn take<T: ?Sized>(_field: &mut T) -> PhantomData<T> {
+            PhantomData
+        }
+    }
+
+    /// The projections of a field without `#[pin]`: plain references, and the value itself in
+    /// the owned projection.
+    ///
+    /// A trait object in the field type takes the default lifetime it has in the field, as the
+    /// argument of an alias, rather than that of the reference around it.
+    pub mod unpinned {
+        /// The field as `project` returns it.
+        pub type Mut<'a, T> = &'a mut T;
+        /// The field as `project_ref` returns it.
+        pub type Ref<'a, T> = &'a T;
+        /// The field as `project_replace` returns it.
+        pub type Owned<T> = T;
+
+        /// The field's value in the owned projection, moved out of the field.
+        ///
+        /// # Safety
+        ///
+        /// As for `ptr::read`: the field is not used or dropped again.
+        #[inline]
+        pub unsafe fn take<T>(field: &mut T) -> T {
+            // SAFETY: a reference is valid for reads and aligned, and the caller moves the
+            // value out for good.
+            unsafe { core::ptr::read(field) }
+        }
+    }
 
     /// Drops its target in place when it is dropped.
     pub struct UnsafeDropInPlaceGuard<T: ?Sized>(*mut T);

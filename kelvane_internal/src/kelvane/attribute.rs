@@ -5,8 +5,8 @@ use super::args::{crate_path, hidden_list, is_argument_attribute, ArgsSource};
 use super::derive::generate;
 use super::marker::PinMarker;
 use crate::syntax::{
-    flatten_none, is_name, is_punct, Attribute, AttributeSlice, Cursor, Delimiter, Error, Group,
-    Item, Result, Span, TokenStream, TokenTree, Visibility,
+    flatten_none, is_name, is_punct, Attribute, AttributeSlice, Cursor, Delimiter, Error, Item,
+    Result, Span, TokenStream, TokenTree, Visibility,
 };
 
 /// Returns the item and its projections, or the item handed to the derive.
@@ -59,11 +59,11 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
     if generates_directly(&attrs, &tokens, &flat_args) {
         if let Some(item) = Item::read(&tokens) {
             let body = marker.remove_all(body);
-            let generated = generate(&item, ArgsSource::Given(&flat_args, Span::call_site()));
-            // The generated items are moved into the group: interpolating them would copy
-            // every token.
-            let mut output = quote!(#attr_tokens #body #krate::__private::generated!);
-            output.extend([TokenTree::Group(Group::new(Delimiter::Brace, generated))]);
+            let mut output = quote!(#attr_tokens #body);
+            output.extend([generate(
+                &item,
+                ArgsSource::Given(&flat_args, Span::call_site()),
+            )]);
             return Ok(output);
         }
     }
@@ -286,8 +286,7 @@ mod tests {
                 .unwrap_or_else(|err| panic!("`{args}` was rejected: {err}"));
             let derive_input = format!("#[::kelvane::__private::pin(__private({args}))] {item}");
             let derived = crate::kelvane::derive(lex(&derive_input));
-            let expected =
-                format!("{without_pins} :: kelvane :: __private :: generated ! {{ {derived} }}");
+            let expected = format!("{without_pins} {derived}");
             assert_eq!(output.to_string(), expected, "for `{args}`");
         }
     }

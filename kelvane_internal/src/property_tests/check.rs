@@ -30,11 +30,13 @@ pub(super) fn check(case: &Case, verdict: Verdict) -> Result<Outcome, String> {
             let item = tokens(item);
             let output = no_panic("#[kelvane]", || crate::kelvane::attribute(&args, item))?;
             let output = items("#[kelvane]", output)?;
-            if let [Item::Struct(_) | Item::Enum(_), Item::Macro(generated)] =
-                &output.file.items[..]
-            {
-                let generated = items("#[kelvane]", generated.mac.tokens.clone())?;
-                return expect(verdict, outcome("#[kelvane]", &generated, Beside::Markers)?);
+            // The item, then what was generated beside it: errors, a template call, markers.
+            if let [Item::Struct(_) | Item::Enum(_), generated @ ..] = &output.file.items[..] {
+                if !generated.is_empty() {
+                    let generated = generated.iter().map(ToTokens::to_token_stream).collect();
+                    let generated = items("#[kelvane]", generated)?;
+                    return expect(verdict, outcome("#[kelvane]", &generated, Beside::Markers)?);
+                }
             }
             if outcome("#[kelvane]", &output, Beside::Nothing)? == Outcome::Errors {
                 return expect(verdict, Outcome::Errors);

@@ -287,13 +287,22 @@ fn compare_front_end(
         [syn::Item::Struct(_) | syn::Item::Enum(_)] => {
             compare_markers(args, &krate, parsed, output, diff);
         }
-        [direct @ (syn::Item::Struct(_) | syn::Item::Enum(_)), syn::Item::Macro(generated)] => {
+        [direct @ (syn::Item::Struct(_) | syn::Item::Enum(_)), generated @ ..]
+            if !generated.is_empty()
+                && generated
+                    .iter()
+                    .all(|item| matches!(item, syn::Item::Macro(_))) =>
+        {
             if must_hand_off {
                 return diff.fail(
                     "the front end generated for an item that the compiler must evaluate first",
                 );
             }
-            compare_direct(args, (input, parsed), direct, &generated.mac.tokens, diff);
+            let generated = generated
+                .iter()
+                .map(quote::ToTokens::to_token_stream)
+                .collect();
+            compare_direct(args, (input, parsed), direct, &generated, diff);
         }
         _ => {}
     }
@@ -320,38 +329,41 @@ fn compare_direct(
         spaced(generated.clone()),
     );
 
-    let Ok(syn::File { items, .. }) = syn::parse2(generated.clone()) else {
-        return diff.fail("the front end generated something other than items");
-    };
-    // The mutable projection: every field is a `Pin` or a `&mut`.
-    let is_projected = |field: &&syn::Field| match &field.ty {
-        syn::Type::Reference(reference) => reference.mutability.is_some(),
-        ty => is_pin_type(ty),
-    };
-    let Some(projection) = items.iter().find(|item| {
-        matches!(item, syn::Item::Struct(_) | syn::Item::Enum(_))
-            && syn_fields(item).iter().all(is_projected)
-    }) else {
-        return;
-    };
-    for (field, projected) in syn_fields(parsed).into_iter().zip(syn_fields(projection)) {
-        let pinned = if is_pin_type(&projected.ty) {
-            "yes"
-        } else {
-            "no"
-        };
+    // The template call lists each field with its binding and then its kind; the first list is
+    // that of the first projection, in declaration order.
+    for (field, pinned) in syn_fields(parsed).into_iter().zip(field_kinds(generated)) {
         diff.check(
             "whether a field is pinned by the front end's own generation",
             syn_pinned(&field.attrs),
-            pinned.to_owned(),
+            pinned,
         );
     }
 }
 
-/// Whether `ty` is a path to `Pin<...>`.
-fn is_pin_type(ty: &syn::Type) -> bool {
-    matches!(ty, syn::Type::Path(path)
-        if path.path.segments.last().is_some_and(|segment| segment.ident == "Pin"))
+/// `yes` or `no` for each field of the template call in `tokens`, in order: whether the kind
+/// after its binding is `pinned`.
+fn field_kinds(tokens: &TokenStream) -> Vec<String> {
+    let mut kinds = Vec::new();
+    let trees: Vec<proc_macro2::TokenTree> = tokens.clone().into_iter().collect();
+    for pair in trees.windows(2) {
+        match pair {
+            [proc_macro2::TokenTree::Ident(binding), proc_macro2::TokenTree::Ident(kind)]
+                if binding.to_string().starts_with("__field")
+                    && (kind == "pinned" || kind == "unpinned") =>
+            {
+                let pinned = if kind == "pinned" { "yes" } else { "no" };
+                kinds.push(pinned.to_owned());
+            }
+            [proc_macro2::TokenTree::Group(group), _]
+            | [_, proc_macro2::TokenTree::Group(group)]
+                if kinds.is_empty() =>
+            {
+                kinds = field_kinds(&group.stream());
+            }
+            _ => {}
+        }
+    }
+    kinds
 }
 
 /// The front end's markers against syn's reading of the item `parsed` it is given with `args`,

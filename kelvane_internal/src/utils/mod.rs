@@ -12,7 +12,9 @@ pub(crate) use self::generics::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, names_lifetime_param,
     outlives_predicate, params_of_kinds, type_and_const_params,
 };
-pub(crate) use self::receiver::{contains_ident, receiver_ident, ReplaceReceiver};
+#[cfg(test)]
+pub(crate) use self::receiver::contains_ident;
+pub(crate) use self::receiver::{receiver_ident, ReplaceReceiver};
 
 use crate::syntax::{
     is_name, Ident, Punct, Spacing, Span, ToTokens, TokenStream, TokenTree, WhereClause,
@@ -42,14 +44,6 @@ pub(crate) fn first_span(tokens: &TokenStream) -> Span {
         .into_iter()
         .next()
         .map_or_else(Span::call_site, |token| token.span())
-}
-
-/// A local variable or parameter of generated code, named `name`.
-///
-/// It has the hygiene of a macro's own local: no identifier of the user's
-/// resolves to it, and it shadows none, whatever the user's fields are called.
-pub(crate) fn local(name: &str) -> Ident {
-    Ident::new(name, Span::mixed_site())
 }
 
 /// `where_clause` written with `predicates` appended after its own; nothing when both are empty.

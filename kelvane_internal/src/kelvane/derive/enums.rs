@@ -1,32 +1,20 @@
-//! Enum projection: the named projection enums and the `match` bodies of the projection methods.
+//! Enum projection: the checks of an enum and its template call.
 
 use super::super::args::ProjReplace;
 use super::super::marker::PinMarker;
 use super::context::Context;
-use super::fields::{field_list, proj_own_body, surround, visit_fields, ProjectedFields};
-use super::methods::{make_proj_impl, self_ptr, unpinned_self_mut, unpinned_self_ref};
-use super::output::{lint_levels, proj_attrs, GenerateTokens};
+use super::fields::{bracketed, field_list, surround, visit_fields, ProjectedFields};
+use super::methods::replace_name;
+use super::output::{lint_levels, proj_attrs, template_call, type_generics};
 use super::packed::ensure_not_packed;
-use crate::syntax::{Delimiter, Error, Group, Result, TokenStream, Variant};
+use crate::syntax::{Delimiter, Error, Group, Result, ToTokens, TokenStream, Variant};
 
-/// The projection variants and `match` arms of all variants, in declaration order.
-#[derive(Default)]
-struct VariantProjections {
-    mut_variants: TokenStream,
-    ref_variants: TokenStream,
-    own_variants: TokenStream,
-    mut_arms: TokenStream,
-    ref_arms: TokenStream,
-    own_arms: TokenStream,
-}
-
-/// Generates the projections of an enum with `variants` into `generate`.
+/// The template call that writes the projections of an enum with `variants`.
 pub(super) fn parse_enum<'a>(
     cx: &mut Context<'a>,
     brace: &Group,
     variants: &'a [Variant],
-    generate: &mut GenerateTokens,
-) -> Result<()> {
+) -> Result<TokenStream> {
     if let ProjReplace::Enabled { span } = cx.project_replace {
         return Err(Error::new(
             span,
@@ -35,56 +23,33 @@ pub(super) fn parse_enum<'a>(
     }
     ensure_not_packed(&cx.item, None)?;
     validate_enum(&PinMarker::new(&cx.krate), brace, variants)?;
-    let VariantProjections {
-        mut_variants,
-        ref_variants,
-        own_variants,
-        mut_arms,
-        ref_arms,
-        own_arms,
-    } = visit_variants(cx, variants)?;
+    let variants = visit_variants(cx, variants)?;
 
     let (mut_attrs, ref_attrs, own_attrs) = proj_attrs(cx);
     let projection = &cx.projection;
-    let vis = &projection.visibility;
-    let proj_generics = &projection.generics;
-    let proj_where = &projection.where_clause;
-    let own_generics = &projection.own_generics;
-    let own_where = &own_generics.where_clause;
-    let mut_name = &projection.mut_name;
-    let ref_name = &projection.ref_name;
-    let own_name = &projection.own_name;
-
-    // Each list goes into a template as one group, which takes it without copying its tokens.
-    let braced = |list| surround(Delimiter::Brace, list);
+    let proj_generics = type_generics(
+        &projection.generics,
+        projection.where_clause.to_token_stream(),
+    );
+    let mut shape = TokenStream::new();
     if cx.has_project {
-        let variants = braced(mut_variants);
-        generate.add_type(quote! {
-            #mut_attrs #vis enum #mut_name #proj_generics #proj_where #variants
-        });
+        let (mut_name, mut_attrs) = (&projection.mut_name, bracketed(mut_attrs));
+        quote_extend!(shape => project #mut_name #mut_attrs #proj_generics #variants);
     }
     if cx.has_project_ref {
-        let variants = braced(ref_variants);
-        generate.add_type(quote! {
-            #ref_attrs #vis enum #ref_name #proj_generics #proj_where #variants
-        });
+        let (ref_name, ref_attrs) = (&projection.ref_name, bracketed(ref_attrs));
+        quote_extend!(shape => project_ref #ref_name #ref_attrs #proj_generics #variants);
     }
-    if cx.project_replace.ident().is_some() {
-        let variants = braced(own_variants);
-        generate.add_type(quote! {
-            #own_attrs #vis enum #own_name #own_generics #own_where #variants
-        });
+    if let (Some(own_name), Some(span)) = (cx.project_replace.ident(), cx.project_replace.span()) {
+        let own_attrs = bracketed(own_attrs);
+        let replace = replace_name(span);
+        let own_generics = &projection.own_generics;
+        let own_generics = type_generics(own_generics, own_generics.where_tokens());
+        quote_extend! { shape =>
+            project_replace #own_name #own_attrs #replace #own_generics #variants
+        };
     }
-
-    let (mut_arms, ref_arms, own_arms) = (braced(mut_arms), braced(ref_arms), braced(own_arms));
-    let (self_mut, self_ref) = (unpinned_self_mut(cx), unpinned_self_ref(cx));
-    let mut_body = quote!(match #self_mut #mut_arms);
-    let ref_body = quote!(match #self_ref #ref_arms);
-    let self_ptr = self_ptr();
-    let own_body = quote!(match &mut *#self_ptr #own_arms);
-    let own_where = TokenStream::new();
-    generate.add_impl(make_proj_impl(cx, mut_body, ref_body, own_body, own_where));
-    Ok(())
+    Ok(template_call(cx, "project_enum", shape))
 }
 
 /// Rejects an enum without variants or fields, and variants with a discriminant or a `#[pin]`.
@@ -120,39 +85,25 @@ fn validate_enum(marker: &PinMarker<'_>, brace: &Group, variants: &[Variant]) ->
     Ok(())
 }
 
-/// Visits the fields of every variant and collects its projection variants and arms.
-fn visit_variants<'a>(cx: &mut Context<'a>, variants: &'a [Variant]) -> Result<VariantProjections> {
-    let mut projections = VariantProjections::default();
+/// The variants as the call lists them, in one group that each projection shares.
+fn visit_variants<'a>(cx: &mut Context<'a>, variants: &'a [Variant]) -> Result<TokenStream> {
+    let mut list = TokenStream::new();
     for variant in variants {
         let ident = &variant.ident;
+        // The variant's lint levels reach its projections.
+        let lints = bracketed(lint_levels(&variant.attrs));
+        let Some((fields, delim)) = field_list(&variant.fields) else {
+            quote_extend!(list => #lints #ident [] [],);
+            continue;
+        };
         let ProjectedFields {
             pattern,
             pins,
-            own_body,
-            mut_fields,
-            ref_fields,
-            own_fields,
-        } = match field_list(&variant.fields) {
-            Some((fields, delim)) => visit_fields(cx, Some(variant), fields, delim)?,
-            None => ProjectedFields {
-                own_body: proj_own_body(cx, Some(ident), None, &[]),
-                ..ProjectedFields::default()
-            },
-        };
-
-        let own_body = surround(Delimiter::Brace, own_body);
-        let projection = &cx.projection;
-        let mut_name = &projection.mut_name;
-        let ref_name = &projection.ref_name;
-        // The variant's lint levels reach its projections.
-        let lints = lint_levels(&variant.attrs);
-        let head = quote!(#lints #ident);
-        quote_extend!(projections.mut_variants => #head #mut_fields,);
-        quote_extend!(projections.ref_variants => #head #ref_fields,);
-        quote_extend!(projections.own_variants => #head #own_fields,);
-        quote_extend!(projections.mut_arms => Self::#ident #pattern => { #pins #mut_name::#ident #pattern });
-        quote_extend!(projections.ref_arms => Self::#ident #pattern => { #pins #ref_name::#ident #pattern });
-        quote_extend!(projections.own_arms => Self::#ident #pattern => #own_body);
+            fields,
+            delim,
+        } = visit_fields(cx, Some(variant), fields, delim)?;
+        let (pattern, fields) = (bracketed(pattern), surround(delim, fields));
+        quote_extend!(list => #lints #ident #pattern #pins #fields,);
     }
-    Ok(projections)
+    Ok(surround(Delimiter::Brace, list))
 }

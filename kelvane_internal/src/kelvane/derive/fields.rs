@@ -8,26 +8,24 @@ use crate::syntax::{
     flatten_none, ident_eq, is_name, read_mod_path, Attribute, Cursor, Delimiter, Error, Field,
     Fields, Group, Ident, MetaKind, Result, Span, TokenStream, TokenTree, Variant,
 };
-use crate::utils::{contains_ident, first_span, local};
+use crate::utils::first_span;
 
-/// What the fields of one struct or variant contribute to the projections.
-#[derive(Default)]
+/// What the fields of one struct or variant contribute to the template call.
 pub(super) struct ProjectedFields {
     /// The destructuring group, `$field: $binding,`, or `$binding,` for a tuple field or a field
     /// named like its binding, per field; it also builds a projection from the bindings once
-    /// `pins` has run.
-    pub(super) pattern: TokenStream,
-    /// The statements that turn the binding of each pinned field into its pinned reference.
+    /// the pinned ones are pinned.
     ///
-    /// Each pins the binding as it is, with no expected type to coerce it to, so
+    /// Each is pinned as it is, with no expected type to coerce it to, so
     /// that a projection type whose field type means another type than the item's
     /// field does is a type error rather than a deref coercion.
+    pub(super) pattern: TokenStream,
+    /// The bindings of the pinned fields, the last first.
     pub(super) pins: TokenStream,
-    /// The statements that build the owned projection and drop the pinned fields in place.
-    pub(super) own_body: TokenStream,
-    pub(super) mut_fields: TokenStream,
-    pub(super) ref_fields: TokenStream,
-    pub(super) own_fields: TokenStream,
+    /// The fields as the call lists them, without their braces or parentheses.
+    pub(super) fields: TokenStream,
+    /// The delimiter around the fields.
+    pub(super) delim: Delimiter,
 }
 
 /// Visits `fields` in order, recording the type of each `#[pin]` field in `cx`, and the
@@ -39,19 +37,13 @@ pub(super) fn visit_fields<'a>(
     delim: Delimiter,
 ) -> Result<ProjectedFields> {
     let mut pattern = TokenStream::new();
-    let mut pins = TokenStream::new();
-    let mut own_body_fields = TokenStream::new();
-    let mut mut_fields = TokenStream::new();
-    let mut ref_fields = TokenStream::new();
-    let mut own_fields = TokenStream::new();
     let mut pinned_bindings = Vec::new();
-    let lifetime = &cx.projection.lifetime;
-    let krate = &cx.krate;
-    // Built once for all fields: a template makes each of its identifiers anew.
-    let pin = quote!(#krate::__private::Pin);
-    let phantom_data = quote!(#krate::__private::PhantomData);
-    let ptr_read = quote!(#krate::__private::ptr::read);
-    let marker = PinMarker::new(krate);
+    let mut entries = TokenStream::new();
+    let marker = PinMarker::new(&cx.krate);
+    let kinds = [
+        Ident::new("unpinned", Span::call_site()),
+        Ident::new("pinned", Span::call_site()),
+    ];
 
     for (index, field) in fields.iter().enumerate() {
         let Field {
@@ -70,67 +62,34 @@ pub(super) fn visit_fields<'a>(
             .filter(|name| !is_name(name, &binding.to_string()))
             .map(|name| quote!(#name #colon));
         quote_extend!(pattern => #label #binding,);
-        // Written once; the referents share one group.
-        let proj_ty = cx.projection.field_type(ty);
-        let paren_ty = referent_type(cx, &proj_ty);
 
         reject_crate_on_pin(&marker, attrs)?;
-        // The field's allowances reach the fields that repeat its name and type.
-        let lints = lint_allowances(attrs);
-        if marker.position(attrs)?.is_some() {
-            quote_extend!(mut_fields => #lints #vis #ident #colon #pin<&#lifetime mut #paren_ty>,);
-            quote_extend!(ref_fields => #lints #vis #ident #colon #pin<&#lifetime #paren_ty>,);
-            quote_extend!(own_fields => #lints #vis #ident #colon #phantom_data<#proj_ty>,);
-            quote_extend!(pins => let #binding = #pin::new_unchecked(#binding););
-            quote_extend!(own_body_fields => #ident #colon #phantom_data,);
+        let pinned = marker.position(attrs)?.is_some();
+        if pinned {
             cx.pinned_field_types.push(ty);
-            pinned_bindings.push(binding);
-        } else {
-            if let (UnpinMode::Automatic, Some(span)) = (cx.unpin_mode, phantom_pinned_span(ty)) {
-                let variant_lints = variant.map(|variant| lint_levels(&variant.attrs));
-                let field_lints = lint_levels(attrs);
-                let warning = unpinned_phantom_pinned(cx, span);
-                quote_extend!(cx.warnings => #variant_lints #field_lints #warning);
-            }
-            quote_extend!(mut_fields => #lints #vis #ident #colon &#lifetime mut #paren_ty,);
-            quote_extend!(ref_fields => #lints #vis #ident #colon &#lifetime #paren_ty,);
-            quote_extend!(own_fields => #lints #vis #ident #colon #proj_ty,);
-            quote_extend!(own_body_fields => #ident #colon #ptr_read(#binding),);
+            pinned_bindings.push(TokenTree::Ident(binding.clone()));
+        } else if let (UnpinMode::Automatic, Some(span)) = (cx.unpin_mode, phantom_pinned_span(ty))
+        {
+            let variant_lints = variant.map(|variant| lint_levels(&variant.attrs));
+            let field_lints = lint_levels(attrs);
+            let warning = unpinned_phantom_pinned(cx, span);
+            quote_extend!(cx.warnings => #variant_lints #field_lints #warning);
         }
+        // The field's allowances reach the fields that repeat its name and type.
+        let lints = bracketed(lint_allowances(attrs));
+        let ty = cx.projection.field_type(ty);
+        let kind = &kinds[usize::from(pinned)];
+        let name = ident.as_ref().map(|name| quote!(#name :));
+        quote_extend!(entries => #lints #vis #name #binding #kind #ty,);
     }
 
-    let own_body = proj_own_body(
-        cx,
-        variant.map(|variant| &variant.ident),
-        Some(&surround(delim, own_body_fields)),
-        &pinned_bindings,
-    );
+    pinned_bindings.reverse();
     Ok(ProjectedFields {
         pattern: surround(delim, pattern),
-        pins,
-        own_body,
-        mut_fields: surround(delim, mut_fields),
-        ref_fields: surround(delim, ref_fields),
-        own_fields: surround(delim, own_fields),
+        pins: bracketed(pinned_bindings.into_iter().collect()),
+        fields: entries,
+        delim,
     })
-}
-
-/// The field type `proj_ty` as the projections' references take it: in parentheses, or for a
-/// type with a trait object in `FieldType<..>`.
-///
-/// A trait object without a lifetime bound takes the lifetime of the reference
-/// around it (`&'pin mut dyn Tr` is `&'pin mut (dyn Tr + 'pin)`), where the field's
-/// whole type takes the trait's own bound, or `'static`. A type argument of an alias
-/// without bounds takes that same default.
-fn referent_type(cx: &Context<'_>, proj_ty: &TokenStream) -> Group {
-    if !contains_ident(proj_ty, "dyn") {
-        return Group::new(Delimiter::Parenthesis, proj_ty.clone());
-    }
-    let krate = &cx.krate;
-    Group::new(
-        Delimiter::None,
-        quote!(#krate::__private::FieldType<#proj_ty>),
-    )
 }
 
 /// The binding of the `index`-th field in the patterns, `__field{index}`, at the field's name
@@ -211,30 +170,7 @@ pub(super) fn surround(delim: Delimiter, tokens: TokenStream) -> TokenStream {
     TokenTree::Group(Group::new(delim, tokens)).into()
 }
 
-/// The statements that move the unpinned fields out, then drop the pinned ones in declaration order.
-pub(super) fn proj_own_body(
-    cx: &Context<'_>,
-    variant: Option<&Ident>,
-    fields: Option<&TokenStream>,
-    pinned_bindings: &[Ident],
-) -> TokenStream {
-    let own_name = &cx.projection.own_name;
-    let krate = &cx.krate;
-    let target = match variant {
-        Some(variant) => quote!(#own_name::#variant),
-        None => quote!(#own_name),
-    };
-    let result = local("__result");
-    let guard = local("__guard");
-    let mut guards = TokenStream::new();
-    for binding in pinned_bindings.iter().rev() {
-        quote_extend!(guards => let #guard = #krate::__private::UnsafeDropInPlaceGuard::new(#binding););
-    }
-    quote! {
-        let #result = #target #fields;
-        {
-            #guards
-        }
-        #result
-    }
+/// `tokens` in brackets, a list that a template writes out as it is.
+pub(super) fn bracketed(tokens: TokenStream) -> TokenStream {
+    surround(Delimiter::Bracket, tokens)
 }

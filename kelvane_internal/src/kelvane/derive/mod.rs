@@ -15,7 +15,6 @@ mod unpin;
 use self::context::{Context, TypeKind};
 use self::enums::parse_enum;
 use self::markers::beside_error;
-use self::output::GenerateTokens;
 use self::refused::{ensure_no_unsafe_fields, ensure_not_pin_v2};
 use self::structs::parse_struct;
 use super::args::{parse_args, ArgsSource};
@@ -45,7 +44,6 @@ fn projections(item: &Item, source: ArgsSource<'_>) -> Result<TokenStream> {
     ensure_no_unsafe_fields(item)?;
     ensure_not_pin_v2(&item.attrs)?;
     let args = parse_args(&item.attrs, source)?;
-    let mut generate = GenerateTokens::default();
     let type_kind = match item.data {
         Data::Struct(_) => TypeKind::Struct,
         Data::Enum(..) => TypeKind::Enum,
@@ -59,15 +57,15 @@ fn projections(item: &Item, source: ArgsSource<'_>) -> Result<TokenStream> {
         &item.fields(),
         type_kind,
     )?;
-    match &item.data {
-        Data::Struct(fields) => parse_struct(&mut cx, fields, &mut generate)?,
-        Data::Enum(brace, variants) => parse_enum(&mut cx, brace, variants, &mut generate)?,
-    }
+    let call = match &item.data {
+        Data::Struct(fields) => parse_struct(&mut cx, fields)?,
+        Data::Enum(brace, variants) => parse_enum(&mut cx, brace, variants)?,
+    };
     let mut tokens: TokenStream = cx
         .conflicts
         .drain(..)
         .map(Error::into_compile_error)
         .collect();
-    tokens.extend(generate.into_tokens(&cx));
+    tokens.extend([call]);
     Ok(tokens)
 }

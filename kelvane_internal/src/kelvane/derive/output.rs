@@ -1,77 +1,98 @@
-//! The derive's output: the projection types, then one anonymous block with the impls, and the lint allowances.
+//! The derive's output: the template call with the parts every shape shares, and the lint allowances.
 
 use super::context::{Context, TypeKind};
 use super::drop::make_drop_impl;
+use super::fields::{bracketed, surround};
 use super::unpin::make_unpin_impl;
-use crate::syntax::{Attribute, Delimiter, Group, Literal, MetaKind, TokenStream};
+use crate::syntax::{
+    Attribute, Delimiter, Generics, Group, Ident, Literal, MetaKind, Span, ToTokens, TokenStream,
+};
 
-/// The generated items of one derive call, collected until assembly.
-#[derive(Default)]
-pub(super) struct GenerateTokens {
-    /// The projection types, emitted beside the item, where a clash with a
-    /// user's item of the same name is a duplicate definition.
-    types: TokenStream,
-    /// The impls, emitted inside the anonymous block.
-    impls: TokenStream,
+/// The template call for the item, `#krate::__private::$template! { .. }`: the parts that
+/// every shape shares, then `shape`, then the items that the anonymous block takes as they are.
+///
+/// The parts of the call come in order; the runtime crate's templates document its syntax.
+pub(super) fn template_call(cx: &Context<'_>, template: &str, shape: TokenStream) -> TokenStream {
+    let krate = &cx.krate;
+    let template = Ident::new(template, Span::call_site());
+    let projection = &cx.projection;
+    let generics = cx.item.generics;
+    let name = cx.item.name;
+    let lifetime = &projection.lifetime;
+    let vis = &projection.visibility;
+    let [before, frame] = [warnings_block(cx), block_attributes(cx)].map(bracketed);
+    let [impl_generics, ty_generics, where_clause] = [
+        generics.impl_generics(),
+        generics.ty_generics(),
+        generics.where_tokens(),
+    ]
+    .map(bracketed);
+    // The parts are moved into the group: interpolating them would copy every token.
+    let mut items = make_unpin_impl(cx);
+    items.extend([make_drop_impl(cx)]);
+    let mut call = quote! {
+        #before #frame #lifetime #vis
+        #name #impl_generics #ty_generics #where_clause
+    };
+    call.extend([shape, bracketed(items)]);
+    let call = surround(Delimiter::Brace, call);
+    quote!(#krate::__private::#template! #call)
 }
 
-impl GenerateTokens {
-    /// Appends a projection type.
-    pub(super) fn add_type(&mut self, tokens: TokenStream) {
-        self.types.extend(tokens);
-    }
+/// `[<generics>] [<arguments>] [where clause]` of a projection type with `generics` and
+/// `where_clause`, as the call gives them.
+pub(super) fn type_generics(generics: &Generics, where_clause: TokenStream) -> TokenStream {
+    let parts = [
+        generics.to_token_stream(),
+        generics.ty_generics(),
+        where_clause,
+    ];
+    parts.into_iter().map(bracketed).collect()
+}
 
-    /// Appends an impl.
-    pub(super) fn add_impl(&mut self, tokens: TokenStream) {
-        self.impls.extend(tokens);
+/// The block that warns at the unpinned `PhantomPinned` fields, or nothing.
+///
+/// The block declares no name of its own, so that the user's tokens inside it resolve exactly
+/// as they do on the item; it scopes the lint levels: the item's, then the allowances.
+fn warnings_block(cx: &Context<'_>) -> TokenStream {
+    if cx.warnings.is_empty() {
+        return TokenStream::new();
     }
+    let global_clippy = global_clippy_lints();
+    let item_lints = lint_levels(cx.item.attributes);
+    // Apart from the impls, which allow `deprecated`.
+    let warnings = Group::new(Delimiter::Brace, cx.warnings.clone());
+    quote! {
+        #item_lints
+        #[allow(explicit_outlives_requirements, single_use_lifetimes, unreachable_pub)]
+        #[cfg_attr(clippy, allow(#global_clippy clippy::let_underscore_untyped))]
+        const _: () = #warnings;
+    }
+}
 
-    /// The derive's whole output: the exposed items, then one anonymous block with the impls.
-    ///
-    /// The block declares no name of its own, so that the user's tokens inside
-    /// it resolve exactly as they do on the item; it only scopes the lint
-    /// levels of the impls: the item's, then the allowances the impls need.
-    pub(super) fn into_tokens(self, cx: &Context<'_>) -> TokenStream {
-        let Self {
-            mut types,
-            mut impls,
-        } = self;
-        // The parts are moved into the block: interpolating them would copy every token.
-        impls.extend([make_unpin_impl(cx), make_drop_impl(cx)]);
-        let block = Group::new(Delimiter::Brace, impls);
-        let global_clippy = global_clippy_lints();
-        let item_lints = lint_levels(cx.item.attributes);
-        if !cx.warnings.is_empty() {
-            // Apart from the impls, which allow `deprecated`.
-            let warnings = Group::new(Delimiter::Brace, cx.warnings.clone());
-            quote_extend! { types =>
-                #item_lints
-                #[allow(explicit_outlives_requirements, single_use_lifetimes, unreachable_pub)]
-                #[cfg_attr(clippy, allow(#global_clippy clippy::let_underscore_untyped))]
-                const _: () = #warnings;
-            }
-        }
-        quote_extend! { types =>
-            #item_lints
-            #[allow(
-                deprecated,
-                unused_qualifications,
-                explicit_outlives_requirements,
-                single_use_lifetimes,
-                unreachable_pub
-            )]
-            #[cfg_attr(clippy, allow(
-                #global_clippy
-                clippy::elidable_lifetime_names,
-                clippy::missing_const_for_fn,
-                clippy::needless_lifetimes,
-                clippy::semicolon_if_nothing_returned,
-                clippy::use_self,
-                clippy::used_underscore_binding
-            ))]
-            const _: () = #block;
-        }
-        types
+/// The attributes of the anonymous block with the impls: the item's lint levels, then the
+/// allowances the impls need.
+fn block_attributes(cx: &Context<'_>) -> TokenStream {
+    let global_clippy = global_clippy_lints();
+    let item_lints = lint_levels(cx.item.attributes);
+    quote! {
+        #item_lints
+        #[allow(
+            deprecated,
+            unused_qualifications,
+            explicit_outlives_requirements,
+            single_use_lifetimes,
+            unreachable_pub
+        )]
+        #[cfg_attr(clippy, allow(
+            #global_clippy
+            clippy::elidable_lifetime_names,
+            clippy::missing_const_for_fn,
+            clippy::needless_lifetimes,
+            clippy::semicolon_if_nothing_returned,
+            clippy::use_self,
+            clippy::used_underscore_binding
+        ))]
     }
 }
 

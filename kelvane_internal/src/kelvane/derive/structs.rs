@@ -1,107 +1,66 @@
-//! Struct projection: the projection struct types and the bodies of the projection methods.
+//! Struct projection: the checks of a struct and its template call.
 
 use super::context::Context;
-use super::fields::{field_list, visit_fields, ProjectedFields};
-use super::methods::{make_proj_impl, self_ptr, unpinned_self_mut, unpinned_self_ref};
-use super::output::{proj_attrs, GenerateTokens};
+use super::fields::{bracketed, field_list, surround, visit_fields, ProjectedFields};
+use super::methods::replace_name;
+use super::output::{proj_attrs, template_call, type_generics};
 use super::packed::ensure_not_packed;
-use crate::syntax::{
-    Delimiter, Error, Field, Fields, Generics, Ident, Result, TokenStream, WhereClause,
-};
+use crate::syntax::{Error, Field, Fields, Ident, Result, ToTokens, TokenStream};
 use crate::utils::first_span;
 
-/// Generates the projections of a struct with `fields` into `generate`.
-pub(super) fn parse_struct<'a>(
-    cx: &mut Context<'a>,
-    fields: &'a Fields,
-    generate: &mut GenerateTokens,
-) -> Result<()> {
+/// The template call that writes the projections of a struct with `fields`.
+pub(super) fn parse_struct<'a>(cx: &mut Context<'a>, fields: &'a Fields) -> Result<TokenStream> {
     ensure_not_packed(&cx.item, Some(fields))?;
     validate_struct(cx.item.name, fields)?;
 
     let (fields_list, delim) =
         field_list(fields).expect("internal error: a unit struct passed validation");
-    let named = delim == Delimiter::Brace;
     let ProjectedFields {
         pattern,
         pins,
-        own_body,
-        mut_fields,
-        ref_fields,
-        own_fields,
+        fields: entries,
+        delim,
     } = visit_fields(cx, None, fields_list, delim)?;
+    // Each list of fields comes with the where clause of the types declared from it.
+    let fields = |where_clause: TokenStream| {
+        let mut list = bracketed(where_clause);
+        list.extend([entries.clone()]);
+        surround(delim, list)
+    };
 
     let (mut_attrs, ref_attrs, own_attrs) = proj_attrs(cx);
     let projection = &cx.projection;
-    let proj_generics = &projection.generics;
-    let proj_where = Some(&projection.where_clause);
-    let own_generics = &projection.own_generics;
-    let own_where = own_generics.where_clause.as_ref();
-    let vis = &projection.visibility;
-    let struct_item = |attrs: TokenStream,
-                       name: &Ident,
-                       generics: &Generics,
-                       where_clause: Option<&WhereClause>,
-                       fields: TokenStream| {
-        if named {
-            quote!(#attrs #vis struct #name #generics #where_clause #fields)
-        } else {
-            quote!(#attrs #vis struct #name #generics #fields #where_clause;)
-        }
+    let (mut_name, ref_name) = (&projection.mut_name, &projection.ref_name);
+    let (mut_attrs, ref_attrs) = (bracketed(mut_attrs), bracketed(ref_attrs));
+    let [proj_generics, proj_ty_generics] = [
+        projection.generics.to_token_stream(),
+        projection.generics.ty_generics(),
+    ]
+    .map(bracketed);
+    let proj_fields = fields(projection.where_clause.to_token_stream());
+    let mut shape = quote! {
+        #proj_generics #proj_ty_generics
+        project #mut_name #mut_attrs
+        project_ref #ref_name #ref_attrs
+        pattern #pattern pins #pins
+        fields #proj_fields
     };
-
-    generate.add_type(struct_item(
-        mut_attrs,
-        &projection.mut_name,
-        proj_generics,
-        proj_where,
-        mut_fields,
-    ));
-    generate.add_type(struct_item(
-        ref_attrs,
-        &projection.ref_name,
-        proj_generics,
-        proj_where,
-        ref_fields,
-    ));
-    if cx.project_replace.span().is_some() {
-        generate.add_type(struct_item(
-            own_attrs,
-            &projection.own_name,
-            own_generics,
-            own_where,
-            own_fields,
-        ));
+    if let Some(span) = cx.project_replace.span() {
+        let own_name = &projection.own_name;
+        let own_attrs = bracketed(own_attrs);
+        let replace = replace_name(span);
+        let own_generics = &projection.own_generics;
+        let own_fields = fields(own_generics.where_tokens());
+        // Destructuring by reference doubles as the check against a packed layout
+        // that the attribute scan missed: a reference to a field that a packed
+        // layout may leave unaligned does not compile.
+        let own_generics = type_generics(own_generics, last_field_sized(cx, fields_list));
+        quote_extend! { shape =>
+            project_replace #own_name #own_attrs #replace #own_generics
+            guards #pins fields #own_fields
+        };
     }
-
-    let mut_name = &projection.mut_name;
-    let ref_name = &projection.ref_name;
-    let (self_mut, self_ref) = (unpinned_self_mut(cx), unpinned_self_ref(cx));
-    let mut_body = quote! {
-        let Self #pattern = #self_mut;
-        #pins
-        #mut_name #pattern
-    };
-    let ref_body = quote! {
-        let Self #pattern = #self_ref;
-        #pins
-        #ref_name #pattern
-    };
-    let self_ptr = self_ptr();
-    let mut own_body_stmts = quote!(let Self #pattern = &mut *#self_ptr;);
-    own_body_stmts.extend(own_body);
-    // Destructuring by reference doubles as the check against a packed layout
-    // that the attribute scan missed: a reference to a field that a packed
-    // layout may leave unaligned does not compile.
-    let own_where = last_field_sized(cx, fields_list);
-    generate.add_impl(make_proj_impl(
-        cx,
-        mut_body,
-        ref_body,
-        own_body_stmts,
-        own_where,
-    ));
-    Ok(())
+    Ok(template_call(cx, "project_struct", shape))
 }
 
 /// `where $ty: Sized` for the type of the last field, the one field that may be unsized, at
