@@ -353,6 +353,73 @@ unsafe impl<T: ?Sized + __private::PinnedDrop> PinnedDropForAllParameters for T 
     }
 }
 
+/// The bound of the stand-in `project` of an enum declared without `project = Name`, which has no
+/// mutable projection: a call of the stand-in fails with this message instead of "no method
+/// named `project`". Compiler errors name it, hence its name and its place outside `__private`.
+///
+/// The lifetime keeps the bound of a type without parameters from being judged where the
+/// stand-in is written. Only [`sealed::Sealed`] implements it, a type that no other crate can
+/// name and so no other crate can implement the trait for: the bound holds for no type of a
+/// user's crate, and the stand-in can never be called.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no `project` method: an enum gets one when it names its projection, `#[kelvane(project = Name)]`",
+    label = "an enum has `project` only with `#[kelvane(project = Name)]`",
+    note = "`project` then returns the enum `Name`, whose variants are those of `{Self}` with pinned and plain references, matched as `Name::Variant(..)`"
+)]
+pub trait HasProjectArgument<'a> {
+    /// Names the type that only this crate can name.
+    fn sealed(_: sealed::Sealed);
+}
+
+/// The bound of the stand-in `project_ref` of an enum declared without `project_ref = Name`, as
+/// [`HasProjectArgument`] is that of `project`.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no `project_ref` method: an enum gets one when it names its shared projection, `#[kelvane(project_ref = Name)]`",
+    label = "an enum has `project_ref` only with `#[kelvane(project_ref = Name)]`",
+    note = "each projection of an enum is named on its own, e.g. `#[kelvane(project = Proj, project_ref = ProjRef)]`"
+)]
+pub trait HasProjectRefArgument<'a> {
+    /// Names the type that only this crate can name.
+    fn sealed(_: sealed::Sealed);
+}
+
+/// The bound of the stand-in `project_replace` of a type declared without the `project_replace`
+/// argument, or of an enum without its name, as [`HasProjectArgument`] is that of `project`.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no `project_replace` method: it is generated on request, `#[kelvane(project_replace)]`",
+    label = "`project_replace` needs the `project_replace` argument",
+    note = "an enum names the type that it returns: `#[kelvane(project_replace = Name)]`"
+)]
+pub trait HasProjectReplaceArgument<'a> {
+    /// Names the type that only this crate can name.
+    fn sealed(_: sealed::Sealed);
+}
+
+/// The one implementor of the stand-ins' bounds.
+mod sealed {
+    /// Implements the stand-ins' bounds, so that the compiler does not suggest adding an impl
+    /// to a trait that has none; no other crate can name it.
+    pub struct Sealed;
+}
+
+#[diagnostic::do_not_recommend]
+impl HasProjectArgument<'_> for sealed::Sealed {
+    fn sealed(_: sealed::Sealed) {}
+}
+
+#[diagnostic::do_not_recommend]
+impl HasProjectRefArgument<'_> for sealed::Sealed {
+    fn sealed(_: sealed::Sealed) {}
+}
+
+#[diagnostic::do_not_recommend]
+impl HasProjectReplaceArgument<'_> for sealed::Sealed {
+    fn sealed(_: sealed::Sealed) {}
+}
+
 /// Named by the generated code at the type of a `PhantomPinned` field without `#[pin]`, which
 /// does not keep its type from being `Unpin`: the deprecation is the warning.
 #[doc(hidden)]
@@ -391,9 +458,19 @@ pub mod __private {
     pub type FieldType<T> = T;
 
     pub use super::{
-        Applies, HasPinnedDropArgument, HasUnsafeUnpinArgument, NeverUnpin,
-        PinnedDropForAllParameters, PinnedField, UnsafeUnpinImpl, UsePinnedDropInsteadOfDrop,
+        Applies, HasPinnedDropArgument, HasProjectArgument, HasProjectRefArgument,
+        HasProjectReplaceArgument, HasUnsafeUnpinArgument, NeverUnpin, PinnedDropForAllParameters,
+        PinnedField, UnsafeUnpinImpl, UsePinnedDropInsteadOfDrop,
     };
+
+    /// The body of a stand-in projection method, which its bound keeps from ever being called.
+    ///
+    /// # Panics
+    ///
+    /// Always; it is never called.
+    pub fn stand_in<R>() -> R {
+        panic!("internal error: a stand-in projection method was called, whose bound no type meets")
+    }
 
     /// The drop routine of a `#[kelvane(PinnedDrop)]` type, written with `#[pinned_drop]`.
     ///

@@ -2,8 +2,8 @@
 
 use super::context::{Context, TypeKind};
 use super::fields::surround;
-use crate::syntax::{Delimiter, Ident, Span, TokenStream};
-use crate::utils::local;
+use crate::syntax::{is_name, Delimiter, Ident, Span, TokenStream};
+use crate::utils::{local, type_and_const_params};
 
 /// The impl block of the projection methods that exist for the item, around the given bodies;
 /// `own_where` is the where clause of `project_replace`.
@@ -31,7 +31,7 @@ pub(super) fn make_proj_impl(
     let proj_ty_generics = projection.generics.ty_generics();
     let is_struct = cx.type_kind == TypeKind::Struct;
 
-    let project = (is_struct || cx.has_project).then(|| {
+    let project = if is_struct || cx.has_project {
         let mut_body = surround(Delimiter::Brace, mut_body);
         quote! {
             #[allow(dead_code)]
@@ -42,8 +42,10 @@ pub(super) fn make_proj_impl(
                 unsafe #mut_body
             }
         }
-    });
-    let project_ref = (is_struct || cx.has_project_ref).then(|| {
+    } else {
+        stand_in(cx, Method::Project)
+    };
+    let project_ref = if is_struct || cx.has_project_ref {
         let ref_body = surround(Delimiter::Brace, ref_body);
         quote! {
             #[allow(dead_code)]
@@ -54,12 +56,16 @@ pub(super) fn make_proj_impl(
                 unsafe #ref_body
             }
         }
-    });
-    let project_replace = cx
+    } else {
+        stand_in(cx, Method::ProjectRef)
+    };
+    let replace_span = cx
         .project_replace
         .span()
-        .filter(|_| is_struct || cx.project_replace.ident().is_some())
-        .map(|span| {
+        .filter(|_| is_struct || cx.project_replace.ident().is_some());
+    let project_replace = match replace_span {
+        None => stand_in(cx, Method::ProjectReplace),
+        Some(span) => {
             let krate_at_span = cx.krate_at(span);
             // The receiver resolves as the body that uses it does: the argument may
             // come from a macro's caller, whose names the body would not see.
@@ -90,7 +96,8 @@ pub(super) fn make_proj_impl(
                     unsafe #body
                 }
             }
-        });
+        }
+    };
 
     quote! {
         impl #impl_generics #orig_ident #ty_generics #where_clause {
@@ -99,6 +106,75 @@ pub(super) fn make_proj_impl(
             #project_replace
         }
     }
+}
+
+/// A projection method that the item's arguments do not ask for.
+#[derive(Clone, Copy)]
+enum Method {
+    Project,
+    ProjectRef,
+    ProjectReplace,
+}
+
+/// The stand-in for `method`, which the arguments leave out: a call of it fails with the message
+/// of its bound, which says what asks for the method, where without it the compiler would only
+/// say that no method of that name exists.
+///
+/// The bound is a trait of the runtime crate that no type of a user's crate implements, so the
+/// stand-in can never be called; naming the method's own lifetime keeps it from being judged
+/// where it is written. The method returns a type parameter, which a failed call leaves as an
+/// error that the uses of its result do not report again.
+fn stand_in(cx: &Context<'_>, method: Method) -> TokenStream {
+    let krate = &cx.krate;
+    let vis = &cx.projection.visibility;
+    let lifetime = &cx.projection.lifetime;
+    let projection = fresh_type_param(cx, "__Projection");
+    let (name, receiver, bound) = match method {
+        Method::Project => (
+            "project",
+            quote!(&#lifetime mut Self),
+            quote!(HasProjectArgument),
+        ),
+        Method::ProjectRef => (
+            "project_ref",
+            quote!(&#lifetime Self),
+            quote!(HasProjectRefArgument),
+        ),
+        Method::ProjectReplace => (
+            "project_replace",
+            quote!(&#lifetime mut Self),
+            quote!(HasProjectReplaceArgument),
+        ),
+    };
+    let name = Ident::new(name, Span::call_site());
+    // `project_replace` takes the replacement, of any type, so that the call's arguments
+    // report nothing more.
+    let replacement =
+        matches!(method, Method::ProjectReplace).then(|| quote!(_: impl #krate::__private::Sized,));
+    quote! {
+        #[doc(hidden)]
+        #[allow(dead_code)]
+        #vis fn #name<#lifetime, #projection>(
+            self: #krate::__private::Pin<#receiver>,
+            #replacement
+        ) -> #projection
+        where
+            Self: #krate::__private::#bound<#lifetime>,
+        {
+            #krate::__private::stand_in()
+        }
+    }
+}
+
+/// A type parameter named `base`, lengthened with underscores until no parameter of the item
+/// has its name.
+fn fresh_type_param(cx: &Context<'_>, base: &str) -> Ident {
+    let params = type_and_const_params(cx.item.generics);
+    let mut name = String::from(base);
+    while params.iter().any(|param| is_name(param, &name)) {
+        name.push('_');
+    }
+    Ident::new(&name, Span::call_site())
 }
 
 /// The raw pointer to the value in `project_replace`, through which the owned body reads it.
