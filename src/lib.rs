@@ -444,7 +444,8 @@ macro_rules! __kelvane_generated {
 pub mod __private {
     use core::mem::ManuallyDrop;
 
-    pub use core::marker::{PhantomData, PhantomPinned, Sized, Unpin};
+    pub use core::clone::Clone;
+    pub use core::marker::{Copy, PhantomData, PhantomPinned, Sized, Unpin};
     pub use core::ops::Drop;
     pub use core::pin::Pin;
     pub use core::ptr;

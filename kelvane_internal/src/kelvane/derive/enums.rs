@@ -3,6 +3,7 @@
 use super::super::args::ProjReplace;
 use super::super::marker::PinMarker;
 use super::context::Context;
+use super::copy::make_copy_impls;
 use super::fields::{field_list, proj_own_body, surround, visit_fields, ProjectedFields};
 use super::methods::{make_proj_impl, self_ptr, unpinned_self_mut, unpinned_self_ref};
 use super::output::{lint_levels, proj_attrs, GenerateTokens};
@@ -68,6 +69,7 @@ pub(super) fn parse_enum<'a>(
         generate.add_type(quote! {
             #ref_attrs #vis enum #ref_name #proj_generics #proj_where #variants
         });
+        generate.add_impl(make_copy_impls(cx));
     }
     if cx.project_replace.ident().is_some() {
         let variants = braced(own_variants);

@@ -1,6 +1,7 @@
 //! The projection generator behind the hidden derive: validates the item and emits every generated item.
 
 mod context;
+mod copy;
 mod drop;
 mod enums;
 mod fields;

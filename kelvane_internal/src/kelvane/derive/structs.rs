@@ -1,6 +1,7 @@
 //! Struct projection: the projection struct types and the bodies of the projection methods.
 
 use super::context::Context;
+use super::copy::make_copy_impls;
 use super::fields::{field_list, visit_fields, ProjectedFields};
 use super::methods::{make_proj_impl, self_ptr, unpinned_self_mut, unpinned_self_ref};
 use super::output::{proj_attrs, GenerateTokens};
@@ -64,6 +65,7 @@ pub(super) fn parse_struct<'a>(
         proj_where,
         ref_fields,
     ));
+    generate.add_impl(make_copy_impls(cx));
     if cx.project_replace.span().is_some() {
         generate.add_type(struct_item(
             own_attrs,
