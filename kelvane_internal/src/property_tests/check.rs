@@ -224,8 +224,8 @@ enum Beside {
     Nothing,
     /// The empty `PinnedDrop` impl that follows a `#[pinned_drop]` error.
     Placeholder,
-    /// The derive's marker impls; after an error of arguments that exclude each other, the
-    /// generated items.
+    /// The derive's marker impls; after an error of an argument or field attribute that
+    /// generation leaves out or replaces, the items that the rest asks for.
     Markers,
 }
 
@@ -248,13 +248,11 @@ fn outcome(what: &str, output: &Output, beside: Beside) -> Result<Outcome, Strin
             Ok(Outcome::Clean)
         };
     }
-    let excluded = file.items[..errors].iter().any(is_exclusion);
     let only_errors = file.items[..errors].iter().all(is_compile_error)
         && match (beside, rest) {
             (_, []) => true,
             (Beside::Placeholder, [placeholder]) => is_placeholder(placeholder),
-            (Beside::Markers, _) if excluded => !nested,
-            (Beside::Markers, markers) => markers.iter().all(is_marker),
+            (Beside::Markers, _) => !nested,
             _ => false,
         };
     if only_errors {
@@ -281,30 +279,6 @@ fn is_compile_error(item: &Item) -> bool {
     let path = item.mac.path.to_token_stream().to_string();
     let literal = syn::parse2::<syn::LitStr>(item.mac.tokens.clone());
     item.ident.is_none() && path == ":: core :: compile_error" && literal.is_ok()
-}
-
-/// The error of two arguments that exclude each other, after which the derive still generates.
-fn is_exclusion(item: &Item) -> bool {
-    let Item::Macro(item) = item else {
-        return false;
-    };
-    syn::parse2::<syn::LitStr>(item.mac.tokens.clone())
-        .is_ok_and(|message| message.value().ends_with("are mutually exclusive"))
-}
-
-/// An empty `unsafe` impl of one of the runtime crate's argument markers.
-fn is_marker(item: &Item) -> bool {
-    let Item::Impl(item) = item else {
-        return false;
-    };
-    let (None, Some((path, _))) = (item.modifiers.polarity, &item.trait_) else {
-        return false;
-    };
-    let path = path.to_token_stream().to_string();
-    item.unsafety.is_some()
-        && item.items.is_empty()
-        && (path.ends_with(":: __private :: HasPinnedDropArgument")
-            || path.ends_with(":: __private :: HasUnsafeUnpinArgument"))
 }
 
 /// The empty `PinnedDrop` impl that follows a `#[pinned_drop]` error.

@@ -340,9 +340,14 @@ fn compare_direct(
         } else {
             "no"
         };
+        // A rejected `#[pin]` is reported, and still pins its field.
+        let expected = match syn_pinned(&field.attrs) {
+            error if error == "error" => "yes".to_owned(),
+            expected => expected,
+        };
         diff.check(
             "whether a field is pinned by the front end's own generation",
-            syn_pinned(&field.attrs),
+            expected,
             pinned.to_owned(),
         );
     }

@@ -29,10 +29,14 @@ pub(super) fn parse_enum<'a>(
     generate: &mut GenerateTokens,
 ) -> Result<()> {
     if let ProjReplace::Enabled { span } = cx.project_replace {
-        return Err(Error::new(
+        cx.rejected.push(Error::new(
             span,
             "`project_replace` argument requires a value when used on enums",
         ));
+        // The default name stands in for the missing one, so that the calls of
+        // `project_replace` report nothing more.
+        let ident = cx.projection.own_name.clone();
+        cx.project_replace = ProjReplace::EnabledNamed { span, ident };
     }
     ensure_not_packed(&cx.item, None)?;
     validate_enum(&PinMarker::new(&cx.krate), brace, variants)?;

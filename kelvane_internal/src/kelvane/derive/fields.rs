@@ -74,10 +74,19 @@ pub(super) fn visit_fields<'a>(
         let proj_ty = cx.projection.field_type(ty);
         let paren_ty = referent_type(cx, &proj_ty);
 
-        reject_crate_on_pin(&marker, attrs)?;
+        let pinned = match reject_crate_on_pin(&marker, attrs).and_then(|()| marker.position(attrs))
+        {
+            Ok(position) => position.is_some(),
+            // A rejected `#[pin]` still pins its field, so that the uses of the projection
+            // report nothing more.
+            Err(error) => {
+                cx.rejected.push(error);
+                true
+            }
+        };
         // The field's allowances reach the fields that repeat its name and type.
         let lints = lint_allowances(attrs);
-        if marker.position(attrs)?.is_some() {
+        if pinned {
             quote_extend!(mut_fields => #lints #vis #ident #colon #pin<&#lifetime mut #paren_ty>,);
             quote_extend!(ref_fields => #lints #vis #ident #colon #pin<&#lifetime #paren_ty>,);
             quote_extend!(own_fields => #lints #vis #ident #colon #phantom_data<#proj_ty>,);
