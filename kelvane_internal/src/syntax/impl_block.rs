@@ -429,9 +429,9 @@ impl ImplItemFn {
         tokens
     }
 
-    /// The span of the braces of the body.
-    pub(crate) fn brace_span(&self) -> Span {
-        self.brace.span()
+    /// The body as the compiler handed it over, its braces included.
+    pub(crate) fn body(&self) -> &Group {
+        &self.brace
     }
 }
 
@@ -495,23 +495,15 @@ impl Signature {
         tokens
     }
 
-    /// The signature with `safety`, `ident`, `generics` and `inputs` in place of its own, as
-    /// `fn` items write it.
-    pub(crate) fn with(
-        &self,
-        safety: Option<&Ident>,
-        ident: &Ident,
-        generics: &Generics,
-        inputs: TokenStream,
-        output: TokenStream,
-    ) -> TokenStream {
+    /// The signature with `fn_token` and the parameters `inputs` in place of its own.
+    pub(crate) fn with(&self, fn_token: &Ident, inputs: TokenStream) -> TokenStream {
         let mut tokens = self.constness.to_token_stream();
         self.asyncness.to_tokens(&mut tokens);
-        safety.to_tokens(&mut tokens);
+        self.safety.to_tokens(&mut tokens);
         self.abi.to_tokens(&mut tokens);
-        self.fn_token.to_tokens(&mut tokens);
-        ident.to_tokens(&mut tokens);
-        generics.to_tokens(&mut tokens);
+        fn_token.to_tokens(&mut tokens);
+        self.ident.to_tokens(&mut tokens);
+        self.generics.to_tokens(&mut tokens);
         let mut params = inputs;
         if !self.variadic.is_empty() {
             if self.inputs.last().is_some_and(|(_, comma)| comma.is_none()) {
@@ -525,21 +517,15 @@ impl Signature {
         let mut paren = Group::new(Delimiter::Parenthesis, params);
         paren.set_span(self.paren.span());
         paren.to_tokens(&mut tokens);
-        output.to_tokens(&mut tokens);
-        generics.where_tokens().to_tokens(&mut tokens);
+        self.output.to_tokens(&mut tokens);
+        self.generics.where_tokens().to_tokens(&mut tokens);
         tokens
     }
 }
 
 impl ToTokens for Signature {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        let written = self.with(
-            self.safety.as_ref(),
-            &self.ident,
-            &self.generics,
-            self.input_tokens(),
-            self.output.clone(),
-        );
+        let written = self.with(&self.fn_token, self.input_tokens());
         written.to_tokens(tokens);
     }
 }
