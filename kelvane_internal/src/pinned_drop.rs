@@ -89,7 +89,7 @@ fn placeholder_impl(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream>
 /// its arguments left out.
 fn users_pin(sig: &Signature) -> Option<TokenStream> {
     let (arg, _) = sig.inputs.first()?;
-    let (_, ty) = arg.receiver.as_ref()?.ty.as_ref()?;
+    let ty = arg.receiver.as_ref()?.ty.as_ref()?;
     let ty = flatten_none(ty.iter().cloned().collect());
     let segments = path_segments(&ty)?;
     let (last, arguments) = segments.last()?;
@@ -239,7 +239,7 @@ fn validate_sig(sig: &Signature) -> Result<()> {
 
 /// Whether `arg` is a receiver typed `...Pin<&mut Self>`.
 fn is_pinned_receiver(arg: &FnArg) -> bool {
-    let Some((_, ty)) = arg
+    let Some(ty) = arg
         .receiver
         .as_ref()
         .and_then(|receiver| receiver.ty.as_ref())
