@@ -337,22 +337,85 @@ pub unsafe trait HasPinnedDropArgument {}
     note = "write `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}` with the type's parameters, or remove the argument"
 )]
 pub unsafe trait PinnedDropForAllParameters {
-    /// Runs the `#[pinned_drop]` routine, with the value still pinned.
-    ///
-    /// # Safety
-    ///
-    /// Called only by the generated `Drop` implementation, once per value.
-    unsafe fn drop_pinned(self: Pin<&mut Self>);
+    /// Runs the `#[pinned_drop]` routine, with the value still pinned; `token` is what only the
+    /// generated `Drop` implementation can make.
+    fn drop_pinned(self: Pin<&mut Self>, token: __private::DropToken);
 }
 
-// SAFETY: the routine is the type's `#[pinned_drop]` impl, and the caller's contract is its own.
+// SAFETY: the routine is the type's `#[pinned_drop]` impl, which takes the same token.
 #[diagnostic::do_not_recommend]
 unsafe impl<T: ?Sized + __private::PinnedDrop> PinnedDropForAllParameters for T {
     #[inline]
-    unsafe fn drop_pinned(self: Pin<&mut Self>) {
-        // SAFETY: `drop_pinned` has the contract of `PinnedDrop::drop`, which its caller keeps.
-        unsafe { __private::PinnedDrop::drop(self) }
+    fn drop_pinned(self: Pin<&mut Self>, token: __private::DropToken) {
+        __private::PinnedDrop::drop(self, token);
     }
+}
+
+/// The bound of the stand-in `project` of an enum declared without `project = Name`, which has no
+/// mutable projection: a call of the stand-in fails with this message instead of "no method
+/// named `project`". Compiler errors name it, hence its name and its place outside `__private`.
+///
+/// The lifetime keeps the bound of a type without parameters from being judged where the
+/// stand-in is written. Only [`sealed::Sealed`] implements it, a type that no other crate can
+/// name and so no other crate can implement the trait for: the bound holds for no type of a
+/// user's crate, and the stand-in can never be called.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no `project` method: an enum gets one when it names its projection, `#[kelvane(project = Name)]`",
+    label = "an enum has `project` only with `#[kelvane(project = Name)]`",
+    note = "`project` then returns the enum `Name`, whose variants are those of `{Self}` with pinned and plain references, matched as `Name::Variant(..)`"
+)]
+pub trait HasProjectArgument<'a> {
+    /// Names the type that only this crate can name.
+    fn sealed(_: sealed::Sealed);
+}
+
+/// The bound of the stand-in `project_ref` of an enum declared without `project_ref = Name`, as
+/// [`HasProjectArgument`] is that of `project`.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no `project_ref` method: an enum gets one when it names its shared projection, `#[kelvane(project_ref = Name)]`",
+    label = "an enum has `project_ref` only with `#[kelvane(project_ref = Name)]`",
+    note = "each projection of an enum is named on its own, e.g. `#[kelvane(project = Proj, project_ref = ProjRef)]`"
+)]
+pub trait HasProjectRefArgument<'a> {
+    /// Names the type that only this crate can name.
+    fn sealed(_: sealed::Sealed);
+}
+
+/// The bound of the stand-in `project_replace` of a type declared without the `project_replace`
+/// argument, or of an enum without its name, as [`HasProjectArgument`] is that of `project`.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no `project_replace` method: it is generated on request, `#[kelvane(project_replace)]`",
+    label = "`project_replace` needs the `project_replace` argument",
+    note = "an enum names the type that it returns: `#[kelvane(project_replace = Name)]`"
+)]
+pub trait HasProjectReplaceArgument<'a> {
+    /// Names the type that only this crate can name.
+    fn sealed(_: sealed::Sealed);
+}
+
+/// The one implementor of the stand-ins' bounds.
+mod sealed {
+    /// Implements the stand-ins' bounds, so that the compiler does not suggest adding an impl
+    /// to a trait that has none; no other crate can name it.
+    pub struct Sealed;
+}
+
+#[diagnostic::do_not_recommend]
+impl HasProjectArgument<'_> for sealed::Sealed {
+    fn sealed(_: sealed::Sealed) {}
+}
+
+#[diagnostic::do_not_recommend]
+impl HasProjectRefArgument<'_> for sealed::Sealed {
+    fn sealed(_: sealed::Sealed) {}
+}
+
+#[diagnostic::do_not_recommend]
+impl HasProjectReplaceArgument<'_> for sealed::Sealed {
+    fn sealed(_: sealed::Sealed) {}
 }
 
 /// Named by the generated code at the type of a `PhantomPinned` field without `#[pin]`, which
@@ -368,7 +431,8 @@ pub struct UnpinnedPhantomPinned;
 pub mod __private {
     use core::mem::ManuallyDrop;
 
-    pub use core::marker::{PhantomData, PhantomPinned, Sized, Unpin};
+    pub use core::clone::Clone;
+    pub use core::marker::{Copy, PhantomData, PhantomPinned, Sized, Unpin};
     pub use core::ops::Drop;
     pub use core::pin::Pin;
     pub use core::ptr;
@@ -379,9 +443,19 @@ pub mod __private {
     pub use crate::__kelvane_project_struct as project_struct;
 
     pub use super::{
-        Applies, HasPinnedDropArgument, HasUnsafeUnpinArgument, NeverUnpin,
-        PinnedDropForAllParameters, PinnedField, UnsafeUnpinImpl, UsePinnedDropInsteadOfDrop,
+        Applies, HasPinnedDropArgument, HasProjectArgument, HasProjectRefArgument,
+        HasProjectReplaceArgument, HasUnsafeUnpinArgument, NeverUnpin, PinnedDropForAllParameters,
+        PinnedField, UnsafeUnpinImpl, UsePinnedDropInsteadOfDrop,
     };
+
+    /// The body of a stand-in projection method, which its bound keeps from ever being called.
+    ///
+    /// # Panics
+    ///
+    /// Always; it is never called.
+    pub fn stand_in<R>() -> R {
+        panic!("internal error: a stand-in projection method was called, whose bound no type meets")
+    }
 
     /// The drop routine of a `#[kelvane(PinnedDrop)]` type, written with `#[pinned_drop]`.
     ///
@@ -389,31 +463,64 @@ pub mod __private {
     /// calls `PinnedDrop::drop`, so an unmet bound on this trait means that the
     /// routine was never written; that of a generic type calls it through
     /// `PinnedDropForAllParameters`.
+    ///
+    /// The method is safe, so that the routine's body is never an unsafe context, and calling
+    /// it takes a [`DropToken`], which only the generated `Drop` impl makes. It has a body that
+    /// does nothing, which an impl never keeps: `#[pinned_drop]` refuses an impl without the
+    /// routine, and [`DropRoutineExists`] refuses one whose routine an attribute removes.
+    ///
+    /// # Safety
+    ///
+    /// An impl is what `#[pinned_drop]` writes. One written by hand receives the token of a
+    /// running drop and must not keep it: with a token, safe code could run the routine of any
+    /// type again, or on a value that is still in use.
     #[diagnostic::on_unimplemented(
         message = "`{Self}` has `#[kelvane(PinnedDrop)]` but no `#[pinned_drop]` impl",
         label = "this argument asks for a `#[pinned_drop] impl PinnedDrop for {Self}`",
         note = "write `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}`, or remove the argument"
     )]
-    pub trait PinnedDrop: HasPinnedDropArgument {
+    pub unsafe trait PinnedDrop: HasPinnedDropArgument {
+        /// Holds where the impl's routine exists; `#[pinned_drop]` defines it through
+        /// [`routine_exists`].
+        const ROUTINE_EXISTS: () = ();
+
         /// Runs when the value is dropped, with the value still pinned.
+        #[inline]
+        fn drop(self: Pin<&mut Self>, _: DropToken) {}
+    }
+
+    /// What calling a drop routine takes: made only by the generated `Drop` impl of a
+    /// `#[kelvane(PinnedDrop)]` type, once per drop, and handed to the routine, which cannot
+    /// name it. It is neither `Clone`, `Copy` nor `Default`, and its field is private.
+    pub struct DropToken(());
+
+    impl DropToken {
+        /// The token for one drop of one value.
         ///
         /// # Safety
         ///
-        /// Called only by the generated `Drop` implementation, once per value.
-        unsafe fn drop(self: Pin<&mut Self>);
+        /// Called only by the generated `Drop` impl of a `#[kelvane(PinnedDrop)]` type, which
+        /// passes the token at once to that type's routine, with the value being dropped.
+        #[inline]
+        #[must_use]
+        pub const unsafe fn new() -> Self {
+            Self(())
+        }
     }
 
-    /// Implemented for no type: the bound of the stand-in that the rewritten `drop` of a
-    /// `#[pinned_drop]` impl calls where an attribute removed the routine, so that such a call
-    /// fails to compile, with this message.
+    /// Implemented beside each `#[pinned_drop]` impl under the attributes that can remove its
+    /// routine (a `cfg`, also one inside `cfg_attr`), and required by the impl at the
+    /// routine's name: where an attribute removes the routine, the impl fails to compile, with
+    /// this message.
     ///
     /// # Safety
     ///
-    /// Never implemented: an impl would let a type whose routine was removed compile.
+    /// Only `#[pinned_drop]` implements it: an impl written by hand would let a type whose
+    /// routine was removed compile.
     #[diagnostic::on_unimplemented(
         message = "an attribute removes this `#[pinned_drop]` routine",
         label = "the `Drop` impl of the type calls it",
-        note = "a `cfg` inside `cfg_attr`, `#[test]` or an attribute macro can remove `fn drop`; the routine must exist wherever its type does"
+        note = "a `cfg`, also one inside `cfg_attr`, can remove `fn drop`; the routine must exist wherever its type does"
     )]
     pub unsafe trait DropRoutineExists {}
 
@@ -462,6 +569,11 @@ pub mod __private {
             unsafe { core::ptr::read(field) }
         }
     }
+
+    /// The check that `T`'s `#[pinned_drop]` routine exists, the value of its
+    /// `PinnedDrop::ROUTINE_EXISTS`.
+    #[inline]
+    pub const fn routine_exists<T: ?Sized + DropRoutineExists>() {}
 
     /// Drops its target in place when it is dropped.
     pub struct UnsafeDropInPlaceGuard<T: ?Sized>(*mut T);

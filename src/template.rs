@@ -20,7 +20,7 @@
 //!     (project_replace OwnName [attributes] project_replace
 //!         [<owned generics>] [<type arguments>] [where clause of the method]
 //!         guards [__field1 __field0] fields { [owned where clause] FIELD, .. })
-//!     [items in the anonymous block]
+//!     [stand-in methods] [items in the anonymous block]
 //! }
 //!
 //! project_enum! {
@@ -30,12 +30,12 @@
 //!     (project_ref RefName [attributes] [<generics>] [<arguments>] [where clause] { VARIANT, .. })
 //!     (project_replace OwnName [attributes] project_replace
 //!         [<generics>] [<arguments>] [where clause] { VARIANT, .. })
-//!     [items in the anonymous block]
+//!     [stand-in methods] [items in the anonymous block]
 //! }
 //! ```
 //!
 //! - `[..]` holds tokens that the templates write out as they are; a part in `(..)` is there
-//!   only when the item has that projection.
+//!   only when the item has that projection, and the stand-in of its method otherwise.
 //! - A `FIELD` is `[attributes] visibility name: binding kind type`, without `name:` in a
 //!   tuple's `( .. )`. `kind` is `pinned` or `unpinned`, the module of `__private` whose
 //!   `Mut`, `Ref`, `Owned` and `take` project the field. The type has `Self` replaced by the
@@ -82,7 +82,7 @@ macro_rules! __kelvane_project_struct {
             $({ [$($onw:tt)*] $([$($onl:tt)*] $onv:vis $onf:ident : $onb:ident $onk:ident $onty:ty,)* })?
             $(( [$($otw:tt)*] $([$($otl:tt)*] $otv:vis $otb:ident $otk:ident $otty:ty,)* ))?
         )?
-        [$($impls:tt)*]
+        [$($stand_ins:tt)*] [$($impls:tt)*]
     ) => {
         $($before)*
 
@@ -156,6 +156,8 @@ macro_rules! __kelvane_project_struct {
                         }
                     }
                 )?
+
+                $($stand_ins)*
             }
 
             $($impls)*
@@ -194,7 +196,7 @@ macro_rules! __kelvane_project_enum {
                 $(( $([$($otl:tt)*] $otv:vis $otb:ident $otk:ident $otty:ty,)* ))?,
             )*}
         )?
-        [$($impls:tt)*]
+        [$($stand_ins:tt)*] [$($impls:tt)*]
     ) => {
         $($before)*
 
@@ -293,6 +295,8 @@ macro_rules! __kelvane_project_enum {
                         }
                     }
                 )?
+
+                $($stand_ins)*
             }
 
             $($impls)*

@@ -83,6 +83,16 @@ pub fn object_fields<'p>(
     (*label, tail)
 }
 
+/// The label's measure and the unsized tail, from a shared projection passed by value and used
+/// twice, whatever its field types are.
+fn measured_tail<'p, F, T: ?Sized>(this: TailProjRef<'p, '_, F, T>) -> (usize, Pin<&'p T>)
+where
+    F: for<'x> Fn(&'x str) -> usize,
+{
+    let again = this;
+    ((this.measure)((this.trim)(this.label)), again.tail)
+}
+
 /// A struct that declares the lifetime `'pin` and names itself in a field type.
 #[kelvane(project = NodeProj)]
 #[derive(Debug)]
@@ -319,7 +329,7 @@ fn structs() {
     let this = tuple.as_ref().project_ref();
     assert_eq!((*this.0, *this.1), (9, 10));
 
-    let tail: &Tail<'_, _, [u32]> = &Tail {
+    let item: &Tail<'_, _, [u32]> = &Tail {
         label: " sum",
         measure: str::len,
         trim: str::trim,
@@ -330,8 +340,10 @@ fn structs() {
         measure,
         trim,
         tail,
-    } = Pin::new(tail).project_ref();
+    } = Pin::new(item).project_ref();
     assert_eq!((measure(trim(label)), tail.iter().sum::<u32>()), (3, 6));
+    let (measure, tail) = measured_tail(Pin::new(item).project_ref());
+    assert_eq!((measure, tail.len()), (3, 3));
 
     let text = "first second";
     let borrows = pin!(Borrows {

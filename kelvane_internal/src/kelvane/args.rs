@@ -6,7 +6,7 @@ use crate::syntax::{
     flatten_none, ident_eq, is_name, is_punct, Attribute, AttributeSlice, Cursor, Delimiter, Error,
     Ident, Result, Span, TokenStream, TokenTree,
 };
-use crate::utils::{same_name, CratePath};
+use crate::utils::CratePath;
 
 /// The parsed arguments of one `#[kelvane(...)]`.
 #[cfg_attr(test, derive(Debug))]
@@ -20,9 +20,11 @@ pub(super) struct Args {
     pub(super) project_replace: ProjReplace,
     /// The runtime crate's path, given with `crate = ...` or not.
     pub(super) krate: CratePath,
+    /// The errors of the arguments that were left out, reported beside what the others ask for.
+    pub(super) rejected: Vec<Error>,
     /// The errors of arguments that exclude each other, reported beside the generated items so
     /// that the user's impls that each argument asks for still compile.
-    pub(super) conflicts: Vec<Error>,
+    pub(super) exclusions: Vec<Error>,
 }
 
 /// What runs when the item is dropped.
@@ -33,8 +35,8 @@ pub(super) enum DropMode {
     Glue,
     /// The `#[pinned_drop]` routine (the span of `PinnedDrop`).
     Routine(Span),
-    /// `PinnedDrop` beside `project_replace`, which excludes it: no `Drop` impl, only the
-    /// marker that the `#[pinned_drop]` impl requires (the span of `PinnedDrop`).
+    /// `PinnedDrop` beside `project_replace`, which excludes it, or misspelled: no `Drop` impl,
+    /// only the marker that the `#[pinned_drop]` impl requires (the span of `PinnedDrop`).
     Conflicting(Span),
 }
 
@@ -48,8 +50,8 @@ pub(super) enum UnpinMode {
     UserUnsafe(Span),
     /// Never `Unpin` (the span of `!Unpin`).
     Never(Span),
-    /// `UnsafeUnpin` beside `!Unpin`, which excludes it: no `Unpin` impl, only the marker that
-    /// the user's `unsafe impl UnsafeUnpin` requires (the span of `UnsafeUnpin`).
+    /// `UnsafeUnpin` beside `!Unpin`, which excludes it, or misspelled: no `Unpin` impl, only
+    /// the marker that the user's `unsafe impl UnsafeUnpin` requires (the span of `UnsafeUnpin`).
     Conflicting(Span),
 }
 
@@ -95,7 +97,7 @@ pub(super) enum ArgsSource<'a> {
 pub(super) fn parse_args(attrs: &[Attribute], source: ArgsSource<'_>) -> Result<Args> {
     match source {
         ArgsSource::Attribute => parse_hidden_args(attrs),
-        ArgsSource::Given(tokens, end) => Args::parse(tokens, end),
+        ArgsSource::Given(tokens, end) => Ok(Args::parse(tokens, end)),
     }
 }
 
@@ -121,7 +123,7 @@ fn parse_hidden_args(attrs: &[Attribute]) -> Result<Args> {
     }
 
     match args {
-        Some(args) => Args::parse(&flatten_none(args.0), args.1),
+        Some(args) => Ok(Args::parse(&flatten_none(args.0), args.1)),
         None => Err(Error::new_spanned(
             first,
             "#[pin] attribute may only be used on fields of structs or variants",
@@ -178,10 +180,11 @@ pub(super) fn hidden_list(list: TokenStream, end: Span) -> Result<Option<(TokenS
 /// always is, and reports what is wrong with the arguments; with a `crate` argument among
 /// arguments that do not parse, there is no path known to reach it, so the error is returned.
 pub(crate) fn crate_path(args: &[TokenTree]) -> Result<CratePath> {
-    match Args::parse(args, Span::call_site()) {
-        Ok(args) => Ok(args.krate),
-        Err(err) if names_crate(args) => Err(err),
-        Err(_) => Ok(CratePath::default()),
+    let (given, errors) = Given::read(args, Span::call_site());
+    match errors.into_iter().next() {
+        Some(error) if names_crate(args) => Err(error),
+        Some(_) => Ok(CratePath::default()),
+        None => Ok(given.krate),
     }
 }
 
@@ -195,8 +198,8 @@ fn names_crate(args: &[TokenTree]) -> bool {
 pub(super) struct KnownArgs {
     /// The crate path given, or `::kelvane`.
     pub(super) krate: CratePath,
-    /// The conflicts of arguments that parse.
-    pub(super) conflicts: Vec<Error>,
+    /// The exclusions of arguments, when the attribute that holds them reads.
+    pub(super) exclusions: Vec<Error>,
     /// The span of a `PinnedDrop` that starts an argument, found token by token.
     pub(super) pinned_drop: Option<Span>,
     /// The span of an `UnsafeUnpin` that starts an argument, found token by token.
@@ -214,122 +217,180 @@ pub(super) fn known_args(attrs: &[Attribute], source: ArgsSource<'_>) -> Option<
         }
         ArgsSource::Given(tokens, _) => tokens.to_vec(),
     };
-    let (krate, conflicts) = match parse_args(attrs, source) {
-        Ok(args) => (args.krate, args.conflicts),
+    let (krate, exclusions) = match parse_args(attrs, source) {
+        Ok(args) => (args.krate, args.exclusions),
         Err(_) => (CratePath::default(), Vec::new()),
     };
     Some(KnownArgs {
         krate,
-        conflicts,
+        exclusions,
         pinned_drop: flag_span(&tokens, "PinnedDrop"),
         unsafe_unpin: flag_span(&tokens, "UnsafeUnpin"),
     })
 }
 
-/// The span of the flag `name`, plain or raw, where it starts an argument in `tokens`.
+/// The span of the flag `name`, or a misspelling of it, where it starts an argument in `tokens`.
 fn flag_span(tokens: &[TokenTree], name: &str) -> Option<Span> {
     tokens.iter().enumerate().find_map(|(index, token)| {
         let starts = index == 0 || is_punct(tokens.get(index - 1), ',');
         match token {
-            TokenTree::Ident(ident) if starts && is_name(ident, name) => Some(ident.span()),
+            TokenTree::Ident(ident) if starts && spells_flag(ident, name) => Some(ident.span()),
             _ => None,
         }
     })
 }
 
+/// Whether `ident` is the flag `name`, plain or raw, or that flag in other case or with
+/// underscores, as `Pinneddrop` or `unsafe_unpin`.
+///
+/// Such a misspelling is an error of its own, but the user's impl for the flag reports
+/// nothing more: the item gets the flag's marker.
+fn spells_flag(ident: &Ident, name: &str) -> bool {
+    let normal = |text: &str| text.replace('_', "").to_lowercase();
+    let text = ident.to_string();
+    normal(text.strip_prefix("r#").unwrap_or(&text)) == normal(name)
+}
+
+/// The arguments read so far, each as it was first given.
+#[derive(Default)]
+struct Given {
+    pinned_drop: Option<Span>,
+    unsafe_unpin: Option<Span>,
+    not_unpin: Option<Span>,
+    project: Option<Ident>,
+    project_ref: Option<Ident>,
+    replace_name: Option<Ident>,
+    replace_span: Option<Span>,
+    krate: CratePath,
+    /// The first misspelling of `PinnedDrop`, and of `UnsafeUnpin`.
+    misspelled_pinned_drop: Option<Span>,
+    misspelled_unsafe_unpin: Option<Span>,
+}
+
+impl Given {
+    /// Reads the arguments `tokens`, with the error of each that does not read.
+    ///
+    /// Such an argument is left out, from its first token to its comma: the others still ask
+    /// for what they ask for, so that the uses of the projections report nothing more than
+    /// the one mistake.
+    fn read(tokens: &[TokenTree], end: Span) -> (Self, Vec<Error>) {
+        let mut input = Cursor::new(tokens, end);
+        let mut given = Self::default();
+        let mut errors = Vec::new();
+        while !input.is_empty() {
+            let read = given.read_argument(&mut input).and_then(|()| {
+                if input.is_empty() {
+                    return Ok(());
+                }
+                input.expect_punct(',').map(drop)
+            });
+            if let Err(error) = read {
+                errors.push(error);
+                input.until(&|rest| is_punct(rest.first(), ','));
+                input.eat_punct(',');
+            }
+        }
+        (given, errors)
+    }
+
+    /// Reads the argument at the start of `input`, up to its comma.
+    fn read_argument(&mut self, input: &mut Cursor<'_>) -> Result<()> {
+        if let Some(bang) = input.eat_punct('!') {
+            if input.is_empty() {
+                return Err(Error::new(bang.span(), "expected `!Unpin`, found `!`"));
+            }
+            let unpin = match input.peek() {
+                Some(TokenTree::Ident(unpin)) if is_name(unpin, "Unpin") => unpin,
+                _ => return Err(input.error("expected `Unpin`")),
+            };
+            input.next();
+            if self.not_unpin.is_some() {
+                return Err(Error::between(
+                    bang.span(),
+                    unpin.span(),
+                    "duplicate `!Unpin` argument",
+                ));
+            }
+            self.not_unpin = Some(bang.span());
+            return Ok(());
+        }
+        if input.peek_keyword("crate") {
+            return self.krate.parse_argument(input);
+        }
+        let ident = input.expect_ident()?;
+        // A raw name is the plain one, as for any identifier.
+        let name = ident.to_string();
+        match name.strip_prefix("r#").unwrap_or(&name) {
+            "PinnedDrop" => set_once(&mut self.pinned_drop, ident),
+            "UnsafeUnpin" => set_once(&mut self.unsafe_unpin, ident),
+            "project" => {
+                self.project = Some(parse_value(input, ident, self.project.is_some())?.0);
+                Ok(())
+            }
+            "project_ref" => {
+                self.project_ref = Some(parse_value(input, ident, self.project_ref.is_some())?.0);
+                Ok(())
+            }
+            "project_replace" if input.peek_punct('=') => {
+                let (name, span) = parse_value(input, ident, self.replace_span.is_some())?;
+                self.replace_name = Some(name);
+                self.replace_span = Some(span);
+                Ok(())
+            }
+            "project_replace" => set_once(&mut self.replace_span, ident),
+            "Replace" => Err(Error::new_spanned(
+                ident,
+                "`Replace` argument was removed, use `project_replace` argument instead",
+            )),
+            _ => {
+                if spells_flag(ident, "PinnedDrop") {
+                    self.misspelled_pinned_drop.get_or_insert(ident.span());
+                } else if spells_flag(ident, "UnsafeUnpin") {
+                    self.misspelled_unsafe_unpin.get_or_insert(ident.span());
+                }
+                Err(Error::new_spanned(
+                    ident,
+                    format!("unexpected argument: {ident}"),
+                ))
+            }
+        }
+    }
+}
+
 impl Args {
     /// Reads the arguments `tokens`, in which groups without delimiters are opened up.
-    pub(super) fn parse(tokens: &[TokenTree], end: Span) -> Result<Self> {
-        let mut input = Cursor::new(tokens, end);
-        let mut pinned_drop = None;
-        let mut unsafe_unpin = None;
-        let mut not_unpin = None;
-        let mut project = None;
-        let mut project_ref = None;
-        let mut replace_name = None;
-        let mut replace_span = None;
-        let mut krate = CratePath::default();
+    pub(super) fn parse(tokens: &[TokenTree], end: Span) -> Self {
+        let (given, rejected) = Given::read(tokens, end);
+        Self::new(given, rejected)
+    }
 
-        while !input.is_empty() {
-            if let Some(bang) = input.eat_punct('!') {
-                if input.is_empty() {
-                    return Err(Error::new(bang.span(), "expected `!Unpin`, found `!`"));
-                }
-                let unpin = match input.peek() {
-                    Some(TokenTree::Ident(unpin)) if is_name(unpin, "Unpin") => unpin,
-                    _ => return Err(input.error("expected `Unpin`")),
-                };
-                input.next();
-                if not_unpin.is_some() {
-                    return Err(Error::between(
-                        bang.span(),
-                        unpin.span(),
-                        "duplicate `!Unpin` argument",
-                    ));
-                }
-                not_unpin = Some(bang.span());
-            } else if input.peek_keyword("crate") {
-                krate.parse_argument(&mut input)?;
-            } else {
-                let ident = input.expect_ident()?;
-                // A raw name is the plain one, as for any identifier.
-                let name = ident.to_string();
-                match name.strip_prefix("r#").unwrap_or(&name) {
-                    "PinnedDrop" => set_once(&mut pinned_drop, ident)?,
-                    "UnsafeUnpin" => set_once(&mut unsafe_unpin, ident)?,
-                    "project" => {
-                        project = Some(parse_value(&mut input, ident, project.is_some())?.0);
-                    }
-                    "project_ref" => {
-                        project_ref =
-                            Some(parse_value(&mut input, ident, project_ref.is_some())?.0);
-                    }
-                    "project_replace" if input.peek_punct('=') => {
-                        let (name, span) = parse_value(&mut input, ident, replace_span.is_some())?;
-                        replace_name = Some(name);
-                        replace_span = Some(span);
-                    }
-                    "project_replace" => set_once(&mut replace_span, ident)?,
-                    "Replace" => {
-                        return Err(Error::new_spanned(
-                            ident,
-                            "`Replace` argument was removed, use `project_replace` argument instead",
-                        ));
-                    }
-                    _ => {
-                        return Err(Error::new_spanned(
-                            ident,
-                            format!("unexpected argument: {ident}"),
-                        ));
-                    }
-                }
-            }
+    /// The arguments `given`, the errors of those left out being `rejected`, with the errors of
+    /// those that exclude each other.
+    fn new(given: Given, rejected: Vec<Error>) -> Self {
+        let mut exclusions = Vec::new();
+        let Given {
+            pinned_drop,
+            unsafe_unpin,
+            not_unpin,
+            project,
+            project_ref,
+            replace_name,
+            replace_span,
+            krate,
+            misspelled_pinned_drop,
+            misspelled_unsafe_unpin,
+        } = given;
 
-            if input.is_empty() {
-                break;
-            }
-            input.expect_punct(',')?;
-        }
-
-        if let Some(name) = conflicting_name(
-            project.as_ref(),
-            project_ref.as_ref(),
-            replace_name.as_ref(),
-        ) {
-            return Err(name);
-        }
-
-        let mut conflicts = Vec::new();
         let drop_mode = match (pinned_drop, replace_span) {
             (Some(span), Some(_)) => {
-                conflicts.push(Error::new(
+                exclusions.push(Error::new(
                     span,
                     "arguments `PinnedDrop` and `project_replace` are mutually exclusive",
                 ));
                 DropMode::Conflicting(span)
             }
             (Some(span), None) => DropMode::Routine(span),
-            (None, _) => DropMode::Glue,
+            (None, _) => misspelled_pinned_drop.map_or(DropMode::Glue, DropMode::Conflicting),
         };
         let project_replace = match (replace_span, replace_name) {
             (None, _) => ProjReplace::Disabled,
@@ -339,7 +400,7 @@ impl Args {
 
         let unpin_mode = match (unsafe_unpin, not_unpin) {
             (Some(span), Some(_)) => {
-                conflicts.push(Error::new(
+                exclusions.push(Error::new(
                     span,
                     "arguments `UnsafeUnpin` and `!Unpin` are mutually exclusive",
                 ));
@@ -347,18 +408,21 @@ impl Args {
             }
             (Some(span), None) => UnpinMode::UserUnsafe(span),
             (None, Some(span)) => UnpinMode::Never(span),
-            (None, None) => UnpinMode::Automatic,
+            (None, None) => {
+                misspelled_unsafe_unpin.map_or(UnpinMode::Automatic, UnpinMode::Conflicting)
+            }
         };
 
-        Ok(Self {
+        Self {
             drop_mode,
             unpin_mode,
             project,
             project_ref,
             project_replace,
             krate,
-            conflicts,
-        })
+            rejected,
+            exclusions,
+        }
     }
 }
 
@@ -399,32 +463,6 @@ fn parse_value(input: &mut Cursor<'_>, name: &Ident, repeated: bool) -> Result<(
         ));
     }
     Ok((value.clone(), name.span()))
-}
-
-/// The error for a projection name that another argument already took, if any.
-fn conflicting_name(
-    project: Option<&Ident>,
-    project_ref: Option<&Ident>,
-    replace: Option<&Ident>,
-) -> Option<Error> {
-    let taken = |name: &Ident, by: &str| {
-        Error::new_spanned(
-            name,
-            format!("name `{name}` is already specified by `{by}` argument"),
-        )
-    };
-    match (project, project_ref, replace) {
-        (Some(project), Some(project_ref), _) if same_name(project, project_ref) => {
-            Some(taken(project_ref, "project"))
-        }
-        (Some(project), _, Some(replace)) if same_name(project, replace) => {
-            Some(taken(replace, "project"))
-        }
-        (_, Some(project_ref), Some(replace)) if same_name(project_ref, replace) => {
-            Some(taken(replace, "project_ref"))
-        }
-        _ => None,
-    }
 }
 
 #[cfg(test)]
@@ -470,8 +508,16 @@ mod tests {
         attrs
     }
 
-    fn parse(source: &str) -> crate::syntax::Result<Args> {
+    fn parse(source: &str) -> Args {
         Args::parse(&flatten_none(lex(source)), Span::call_site())
+    }
+
+    fn messages(args: &Args) -> Vec<String> {
+        args.rejected
+            .iter()
+            .chain(&args.exclusions)
+            .map(ToString::to_string)
+            .collect()
     }
 
     #[test]
@@ -520,7 +566,8 @@ mod tests {
             ),
         ];
         for (input, expected) in cases {
-            let args = parse(input).unwrap_or_else(|err| panic!("`{input}` was rejected: {err}"));
+            let args = parse(input);
+            assert_eq!(messages(&args), [""; 0], "for `{input}`");
             assert_eq!(summary(&args), expected, "for `{input}`");
         }
     }
@@ -587,29 +634,67 @@ mod tests {
                 "project = A, project_ref = A, project = B",
                 "duplicate `project` argument",
             ),
-            // Name conflicts come before the mutual exclusions, `project` against `project_ref` first.
-            (
-                "project_ref = A, project_replace = A, project = A",
-                "name `A` is already specified by `project` argument",
-            ),
-            (
-                "project = A, project_ref = B, project_replace = B",
-                "name `B` is already specified by `project_ref` argument",
-            ),
-            (
-                "PinnedDrop, project_replace = A, project = A",
-                "name `A` is already specified by `project` argument",
-            ),
-            (
-                "project = A, project_ref = r#A",
-                "name `r#A` is already specified by `project` argument",
-            ),
         ];
         for (input, expected) in cases {
-            match parse(input) {
-                Ok(args) => panic!("`{input}` was accepted as {}", summary(&args)),
-                Err(err) => assert_eq!(err.to_string(), expected, "for `{input}`"),
-            }
+            let args = parse(input);
+            let first = messages(&args).into_iter().next();
+            assert_eq!(first.as_deref(), Some(expected), "for `{input}`");
+        }
+    }
+
+    #[test]
+    fn the_arguments_beside_a_rejected_one_count() {
+        let cases = [
+            (
+                "project_replce, project = P",
+                "drop=Glue unpin=Automatic project=P project_ref=- replace=Disabled crate=:: kelvane",
+                &["unexpected argument: project_replce"][..],
+            ),
+            // A misspelled flag leaves only the marker that the user's impl for it needs.
+            (
+                "Pinneddrop, UnsafeUnpin, Unpin",
+                "drop=Conflicting unpin=UserUnsafe project=- project_ref=- replace=Disabled crate=:: kelvane",
+                &["unexpected argument: Pinneddrop", "unexpected argument: Unpin"],
+            ),
+            (
+                "unsafe_unpin, r#pinned_drop",
+                "drop=Conflicting unpin=Conflicting project=- project_ref=- replace=Disabled crate=:: kelvane",
+                &[
+                    "unexpected argument: unsafe_unpin",
+                    "unexpected argument: r#pinned_drop",
+                ],
+            ),
+            (
+                "!unpin, project_replace",
+                "drop=Glue unpin=Automatic project=- project_ref=- replace=Enabled crate=:: kelvane",
+                &["expected `Unpin`"],
+            ),
+            // A repeated argument keeps its first value; a malformed one is left out up to its
+            // comma, whatever follows it there.
+            (
+                "project = A, project = B, project_ref = , PinnedDrop",
+                "drop=Routine unpin=Automatic project=A project_ref=- replace=Disabled crate=:: kelvane",
+                &["duplicate `project` argument", "expected identifier"],
+            ),
+            (
+                "PinnedDrop UnsafeUnpin, !Unpin, project_ref R (x), project_ref = S",
+                "drop=Routine unpin=Never project=- project_ref=S replace=Disabled crate=:: kelvane",
+                &["expected `,`", "expected `=`"],
+            ),
+            // The arguments that read still exclude each other.
+            (
+                "foo, project_replace, PinnedDrop",
+                "drop=Conflicting unpin=Automatic project=- project_ref=- replace=Enabled crate=:: kelvane",
+                &[
+                    "unexpected argument: foo",
+                    "arguments `PinnedDrop` and `project_replace` are mutually exclusive",
+                ],
+            ),
+        ];
+        for (input, expected, errors) in cases {
+            let args = parse(input);
+            assert_eq!(summary(&args), expected, "for `{input}`");
+            assert_eq!(messages(&args), errors, "for `{input}`");
         }
     }
 
@@ -636,10 +721,9 @@ mod tests {
             ),
         ];
         for (input, expected, conflicts) in cases {
-            let args = parse(input).unwrap_or_else(|err| panic!("`{input}` was rejected: {err}"));
+            let args = parse(input);
             assert_eq!(summary(&args), expected, "for `{input}`");
-            let messages: Vec<String> = args.conflicts.iter().map(ToString::to_string).collect();
-            assert_eq!(messages, conflicts, "for `{input}`");
+            assert_eq!(messages(&args), conflicts, "for `{input}`");
         }
     }
 
@@ -712,10 +796,11 @@ mod tests {
             ),
         ];
         for (source, expected) in cases {
-            match parse_args(&attributes(source), ArgsSource::Attribute) {
-                Ok(args) => panic!("`{source}` was accepted as {}", summary(&args)),
-                Err(err) => assert_eq!(err.to_string(), expected, "for `{source}`"),
-            }
+            let error = match parse_args(&attributes(source), ArgsSource::Attribute) {
+                Ok(args) => messages(&args).into_iter().next(),
+                Err(err) => Some(err.to_string()),
+            };
+            assert_eq!(error.as_deref(), Some(expected), "for `{source}`");
         }
 
         let accepted = [

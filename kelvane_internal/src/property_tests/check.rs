@@ -226,8 +226,8 @@ enum Beside {
     Nothing,
     /// The empty `PinnedDrop` impl that follows a `#[pinned_drop]` error.
     Placeholder,
-    /// The derive's marker impls; after an error of arguments that exclude each other, the
-    /// generated items.
+    /// The derive's marker impls; after an error of an argument or field attribute that
+    /// generation leaves out or replaces, the items that the rest asks for.
     Markers,
 }
 
@@ -250,13 +250,11 @@ fn outcome(what: &str, output: &Output, beside: Beside) -> Result<Outcome, Strin
             Ok(Outcome::Clean)
         };
     }
-    let excluded = file.items[..errors].iter().any(is_exclusion);
     let only_errors = file.items[..errors].iter().all(is_compile_error)
         && match (beside, rest) {
             (_, []) => true,
             (Beside::Placeholder, [placeholder]) => is_placeholder(placeholder),
-            (Beside::Markers, _) if excluded => !nested,
-            (Beside::Markers, markers) => markers.iter().all(is_marker),
+            (Beside::Markers, _) => !nested,
             _ => false,
         };
     if only_errors {
@@ -285,31 +283,8 @@ fn is_compile_error(item: &Item) -> bool {
     item.ident.is_none() && path == ":: core :: compile_error" && literal.is_ok()
 }
 
-/// The error of two arguments that exclude each other, after which the derive still generates.
-fn is_exclusion(item: &Item) -> bool {
-    let Item::Macro(item) = item else {
-        return false;
-    };
-    syn::parse2::<syn::LitStr>(item.mac.tokens.clone())
-        .is_ok_and(|message| message.value().ends_with("are mutually exclusive"))
-}
-
-/// An empty `unsafe` impl of one of the runtime crate's argument markers.
-fn is_marker(item: &Item) -> bool {
-    let Item::Impl(item) = item else {
-        return false;
-    };
-    let (None, Some((path, _))) = (item.modifiers.polarity, &item.trait_) else {
-        return false;
-    };
-    let path = path.to_token_stream().to_string();
-    item.unsafety.is_some()
-        && item.items.is_empty()
-        && (path.ends_with(":: __private :: HasPinnedDropArgument")
-            || path.ends_with(":: __private :: HasUnsafeUnpinArgument"))
-}
-
-/// The empty `PinnedDrop` impl that follows a `#[pinned_drop]` error.
+/// The empty `PinnedDrop` impl that follows a `#[pinned_drop]` error, with at most a routine
+/// that does nothing.
 fn is_placeholder(item: &Item) -> bool {
     let Item::Impl(item) = item else {
         return false;
@@ -317,15 +292,20 @@ fn is_placeholder(item: &Item) -> bool {
     let (None, Some((path, _))) = (item.modifiers.polarity, &item.trait_) else {
         return false;
     };
-    let [ImplItem::Fn(method)] = &item.items[..] else {
-        return false;
+    let empty_routine = match &item.items[..] {
+        [] => true,
+        [ImplItem::Fn(method)] => {
+            method.sig.ident == "drop"
+                && matches!(method.sig.safety, Safety::Default)
+                && method.block.stmts.is_empty()
+        }
+        _ => false,
     };
     path.to_token_stream()
         .to_string()
         .ends_with(":: __private :: PinnedDrop")
-        && method.sig.ident == "drop"
-        && matches!(method.sig.safety, Safety::Unsafe(_))
-        && method.block.stmts.is_empty()
+        && item.unsafety.is_some()
+        && empty_routine
 }
 
 /// Whether the identifier `compile_error` occurs anywhere in `tokens`.

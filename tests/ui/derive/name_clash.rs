@@ -43,7 +43,7 @@ struct G<T> {
     field: T,
 }
 
-#[kelvane(project = Proj, project_ref = r#N)]
+#[kelvane(project = HProj, project_ref = r#N)]
 struct H<const N: usize> {
     #[pin]
     field: [u8; N],

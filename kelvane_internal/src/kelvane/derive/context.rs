@@ -67,8 +67,11 @@ pub(super) struct Context<'a> {
     pub(super) type_kind: TypeKind,
     pub(super) drop_mode: DropMode,
     pub(super) unpin_mode: UnpinMode,
-    /// The errors of arguments that exclude each other, emitted before the generated items.
-    pub(super) conflicts: Vec<Error>,
+    /// The errors of the arguments and field attributes that generation left out or replaced,
+    /// emitted before the generated items.
+    pub(super) rejected: Vec<Error>,
+    /// The errors of arguments that exclude each other, emitted after `rejected`.
+    pub(super) exclusions: Vec<Error>,
     /// The blocks that warn at unpinned `PhantomPinned` fields, each after the lint levels
     /// of its field and variant.
     pub(super) warnings: TokenStream,
@@ -97,32 +100,19 @@ impl<'a> Context<'a> {
             project_ref,
             project_replace,
             krate,
-            conflicts,
+            exclusions,
+            // The caller reports them, also when the context cannot be made.
+            rejected: _,
         } = args;
+        let mut rejected = Vec::new();
         ensure_impl_header(&krate, name, generics)?;
 
-        let given = [
-            project.as_ref(),
-            project_ref.as_ref(),
-            project_replace.ident(),
-        ];
-        let params = type_and_const_params(generics);
-        for clash in given.into_iter().flatten() {
-            if same_name(clash, name) {
-                return Err(Error::new_spanned(
-                    clash,
-                    format!("name `{clash}` is the same as the original type name"),
-                ));
-            }
-            // The impls for the item are generic over its parameters, so the projection type
-            // that their methods return would be the parameter.
-            if params.iter().any(|param| same_name(param, clash)) {
-                return Err(Error::new_spanned(
-                    clash,
-                    format!("name `{clash}` is the same as the name of a generic parameter"),
-                ));
-            }
-        }
+        let [project, project_ref, replace_name] = accepted_names(
+            [project, project_ref, project_replace.ident().cloned()],
+            name,
+            generics,
+            &mut rejected,
+        );
 
         let mut lifetime_name = String::from("'pin");
         determine_lifetime_name(&mut lifetime_name, generics, fields);
@@ -140,6 +130,12 @@ impl<'a> Context<'a> {
         let mut unpin_generics = generics.clone();
         unpin_generics.insert_lifetime(&lifetime);
 
+        let project_replace = match (project_replace, replace_name) {
+            (ProjReplace::EnabledNamed { span, .. }, Some(ident)) => {
+                ProjReplace::EnabledNamed { span, ident }
+            }
+            (project_replace, _) => project_replace,
+        };
         let own_name = project_replace
             .ident()
             .cloned()
@@ -173,13 +169,65 @@ impl<'a> Context<'a> {
             type_kind,
             drop_mode,
             unpin_mode,
-            conflicts,
+            rejected,
+            exclusions,
             warnings: TokenStream::new(),
             has_project: project.is_some(),
             has_project_ref: project_ref.is_some(),
             project_replace,
         })
     }
+}
+
+/// The names given with `project`, `project_ref` and `project_replace`, in that order, each that
+/// may not name its projection type replaced by the default name, with its error in `errors`.
+///
+/// A name may not be the item's own, nor a type or const parameter's, which would take the
+/// projection type's place in the impls for the item, nor one that an earlier argument took.
+/// In its place the default name keeps the projection and its method, so that their uses report
+/// nothing more.
+fn accepted_names(
+    given: [Option<Ident>; 3],
+    name: &Ident,
+    generics: &Generics,
+    errors: &mut Vec<Error>,
+) -> [Option<Ident>; 3] {
+    const ARGUMENTS: [&str; 3] = ["project", "project_ref", "project_replace"];
+    const DEFAULT_SUFFIXES: [&str; 3] = ["Projection", "ProjectionRef", "ProjectionOwned"];
+    let params = type_and_const_params(generics);
+    let mut accepted: [Option<Ident>; 3] = [None, None, None];
+    for (index, given_name) in given.into_iter().enumerate() {
+        let Some(given_name) = given_name else {
+            continue;
+        };
+        let taken_by = accepted[..index]
+            .iter()
+            .zip(ARGUMENTS)
+            .find(|(earlier, _)| earlier.as_ref().is_some_and(|e| same_name(e, &given_name)));
+        let error = if let Some((_, by)) = taken_by {
+            Some(format!(
+                "name `{given_name}` is already specified by `{by}` argument"
+            ))
+        } else if same_name(&given_name, name) {
+            Some(format!(
+                "name `{given_name}` is the same as the original type name"
+            ))
+        } else if params.iter().any(|param| same_name(param, &given_name)) {
+            Some(format!(
+                "name `{given_name}` is the same as the name of a generic parameter"
+            ))
+        } else {
+            None
+        };
+        accepted[index] = Some(match error {
+            Some(message) => {
+                errors.push(Error::new_spanned(&given_name, message));
+                derived_name(DEFAULT_SUFFIXES[index], name)
+            }
+            None => given_name,
+        });
+    }
+    accepted
 }
 
 /// Fails when a generic parameter would take the place of a name that the impls for the item
@@ -220,5 +268,91 @@ impl Context<'_> {
     /// the user's tokens and spans.
     pub(super) fn krate_at(&self, span: Span) -> CratePathAt<'_> {
         self.krate.at(span)
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use crate::syntax::{is_name, lex, TokenStream, TokenTree};
+
+    /// The messages of the `compile_error!`s at the top level of `output`.
+    fn messages(output: &TokenStream) -> Vec<String> {
+        let trees: Vec<TokenTree> = output.clone().into_iter().collect();
+        trees
+            .windows(3)
+            .filter_map(|window| match window {
+                [TokenTree::Ident(name), TokenTree::Punct(_), TokenTree::Group(group)]
+                    if is_name(name, "compile_error") =>
+                {
+                    let literal = group.stream().to_string();
+                    Some(literal.trim_matches('"').to_owned())
+                }
+                _ => None,
+            })
+            .collect()
+    }
+
+    #[test]
+    fn a_rejected_name_gives_way_to_the_default_one() {
+        let cases = [
+            (
+                "project_ref = A, project_replace = A, project = A",
+                &[
+                    "name `A` is already specified by `project` argument",
+                    "name `A` is already specified by `project` argument",
+                ][..],
+                ["A", "__SProjectionRef", "__SProjectionOwned"],
+            ),
+            (
+                "project = A, project_ref = B, project_replace = B",
+                &["name `B` is already specified by `project_ref` argument"],
+                ["A", "B", "__SProjectionOwned"],
+            ),
+            (
+                "project = A, project_ref = r#A",
+                &["name `r#A` is already specified by `project` argument"],
+                ["A", "__SProjectionRef", ""],
+            ),
+            (
+                "project = S, project_ref = T",
+                &[
+                    "name `S` is the same as the original type name",
+                    "name `T` is the same as the name of a generic parameter",
+                ],
+                ["__SProjection", "__SProjectionRef", ""],
+            ),
+            // The exclusions still hold between the arguments, and come after.
+            (
+                "PinnedDrop, project_replace = A, project = A",
+                &[
+                    "name `A` is already specified by `project` argument",
+                    "arguments `PinnedDrop` and `project_replace` are mutually exclusive",
+                ],
+                ["A", "", "__SProjectionOwned"],
+            ),
+            (
+                "project_replace",
+                &["`project_replace` argument requires a value when used on enums"],
+                ["", "", "__SProjectionOwned"],
+            ),
+        ];
+        for (args, errors, names) in cases {
+            let input = format!("#[pin(__private({args}))] enum S<T> {{ A(#[pin] T) }}");
+            let output = crate::kelvane::derive(lex(&input));
+            assert_eq!(messages(&output), errors, "for `{args}`");
+            let text = output.to_string();
+            for (name, method) in names
+                .iter()
+                .zip(["project", "project_ref", "project_replace"])
+            {
+                // The template call names the projection of each method it writes.
+                if !name.is_empty() {
+                    assert!(
+                        text.contains(&format!("{method} {name} [")),
+                        "for `{args}`, `{method}` returns `{name}`: {text}"
+                    );
+                }
+            }
+        }
     }
 }

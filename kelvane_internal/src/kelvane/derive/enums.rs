@@ -3,8 +3,9 @@
 use super::super::args::ProjReplace;
 use super::super::marker::PinMarker;
 use super::context::Context;
+use super::copy::make_copy_impls;
 use super::fields::{bracketed, field_list, surround, visit_fields, ProjectedFields};
-use super::methods::replace_name;
+use super::methods::{replace_name, Method};
 use super::output::{lint_levels, proj_attrs, template_call, type_generics};
 use super::packed::ensure_not_packed;
 use crate::syntax::{Delimiter, Error, Group, Result, ToTokens, TokenStream, Variant};
@@ -16,10 +17,14 @@ pub(super) fn parse_enum<'a>(
     variants: &'a [Variant],
 ) -> Result<TokenStream> {
     if let ProjReplace::Enabled { span } = cx.project_replace {
-        return Err(Error::new(
+        cx.rejected.push(Error::new(
             span,
             "`project_replace` argument requires a value when used on enums",
         ));
+        // The default name stands in for the missing one, so that the calls of
+        // `project_replace` report nothing more.
+        let ident = cx.projection.own_name.clone();
+        cx.project_replace = ProjReplace::EnabledNamed { span, ident };
     }
     ensure_not_packed(&cx.item, None)?;
     validate_enum(&PinMarker::new(&cx.krate), brace, variants)?;
@@ -32,13 +37,20 @@ pub(super) fn parse_enum<'a>(
         projection.where_clause.to_token_stream(),
     );
     let mut shape = TokenStream::new();
+    let mut left_out = Vec::new();
+    let mut copy = TokenStream::new();
     if cx.has_project {
         let (mut_name, mut_attrs) = (&projection.mut_name, bracketed(mut_attrs));
         quote_extend!(shape => project #mut_name #mut_attrs #proj_generics #variants);
+    } else {
+        left_out.push(Method::Project);
     }
     if cx.has_project_ref {
         let (ref_name, ref_attrs) = (&projection.ref_name, bracketed(ref_attrs));
         quote_extend!(shape => project_ref #ref_name #ref_attrs #proj_generics #variants);
+        copy = make_copy_impls(cx);
+    } else {
+        left_out.push(Method::ProjectRef);
     }
     if let (Some(own_name), Some(span)) = (cx.project_replace.ident(), cx.project_replace.span()) {
         let own_attrs = bracketed(own_attrs);
@@ -48,8 +60,10 @@ pub(super) fn parse_enum<'a>(
         quote_extend! { shape =>
             project_replace #own_name #own_attrs #replace #own_generics #variants
         };
+    } else {
+        left_out.push(Method::ProjectReplace);
     }
-    Ok(template_call(cx, "project_enum", shape))
+    Ok(template_call(cx, "project_enum", shape, &left_out, copy))
 }
 
 /// Rejects an enum without variants or fields, and variants with a discriminant or a `#[pin]`.

@@ -63,8 +63,16 @@ pub(super) fn visit_fields<'a>(
             .map(|name| quote!(#name #colon));
         quote_extend!(pattern => #label #binding,);
 
-        reject_crate_on_pin(&marker, attrs)?;
-        let pinned = marker.position(attrs)?.is_some();
+        let pinned = match reject_crate_on_pin(&marker, attrs).and_then(|()| marker.position(attrs))
+        {
+            Ok(position) => position.is_some(),
+            // A rejected `#[pin]` still pins its field, so that the uses of the projection
+            // report nothing more.
+            Err(error) => {
+                cx.rejected.push(error);
+                true
+            }
+        };
         if pinned {
             cx.pinned_field_types.push(ty);
             pinned_bindings.push(TokenTree::Ident(binding.clone()));

@@ -49,22 +49,26 @@ fn marker_impl(
     }
 }
 
-/// The tokens of a derive that failed with `error`: the errors of arguments that exclude each
-/// other, `error`, and the marker impl of each argument that `PinnedDrop` or `UnsafeUnpin`
-/// starts, so that the user's impls for those arguments report nothing more.
+/// The tokens of a derive that failed with `error`, if it is reported: the errors of arguments
+/// that exclude each other, `error`, and the marker impl of each argument that `PinnedDrop` or
+/// `UnsafeUnpin` starts, so that the user's impls for those arguments report nothing more.
 ///
 /// The markers are read from the argument tokens in `source`, which need not parse; they are
 /// left out where a generic parameter would take the place of a name that their header writes.
-pub(super) fn beside_error(item: &Item, source: ArgsSource<'_>, error: Error) -> TokenStream {
+pub(super) fn beside_error(
+    item: &Item,
+    source: ArgsSource<'_>,
+    error: Option<Error>,
+) -> TokenStream {
     let Some(known) = known_args(&item.attrs, source) else {
-        return error.into_compile_error();
+        return error.map(Error::into_compile_error).unwrap_or_default();
     };
     let mut tokens: TokenStream = known
-        .conflicts
+        .exclusions
         .into_iter()
+        .chain(error)
         .map(Error::into_compile_error)
         .collect();
-    tokens.extend(error.into_compile_error());
     if ensure_impl_header(&known.krate, &item.ident, &item.generics).is_err() {
         return tokens;
     }

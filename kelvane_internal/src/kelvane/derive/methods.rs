@@ -1,6 +1,78 @@
-//! The projection methods: what their template call needs of the item's arguments.
+//! The projection methods: what their template call needs, and the stand-ins of the methods
+//! that the arguments leave out.
 
-use crate::syntax::{Ident, Span};
+use super::context::Context;
+use crate::syntax::{is_name, Ident, Span, TokenStream};
+use crate::utils::type_and_const_params;
+
+/// A projection method that the item's arguments do not ask for.
+#[derive(Clone, Copy)]
+pub(super) enum Method {
+    Project,
+    ProjectRef,
+    ProjectReplace,
+}
+
+/// The stand-in for `method`, which the arguments leave out: a call of it fails with the message
+/// of its bound, which says what asks for the method, where without it the compiler would only
+/// say that no method of that name exists.
+///
+/// The bound is a trait of the runtime crate that no type of a user's crate implements, so the
+/// stand-in can never be called; naming the method's own lifetime keeps it from being judged
+/// where it is written. The method returns a type parameter, which a failed call leaves as an
+/// error that the uses of its result do not report again.
+pub(super) fn stand_in(cx: &Context<'_>, method: Method) -> TokenStream {
+    let krate = &cx.krate;
+    let vis = &cx.projection.visibility;
+    let lifetime = &cx.projection.lifetime;
+    let projection = fresh_type_param(cx, "__Projection");
+    let (name, receiver, bound) = match method {
+        Method::Project => (
+            "project",
+            quote!(&#lifetime mut Self),
+            quote!(HasProjectArgument),
+        ),
+        Method::ProjectRef => (
+            "project_ref",
+            quote!(&#lifetime Self),
+            quote!(HasProjectRefArgument),
+        ),
+        Method::ProjectReplace => (
+            "project_replace",
+            quote!(&#lifetime mut Self),
+            quote!(HasProjectReplaceArgument),
+        ),
+    };
+    let name = Ident::new(name, Span::call_site());
+    // `project_replace` takes the replacement, of any type, so that the call's arguments
+    // report nothing more.
+    let replacement =
+        matches!(method, Method::ProjectReplace).then(|| quote!(_: impl #krate::__private::Sized,));
+    quote! {
+        #[doc(hidden)]
+        #[allow(dead_code)]
+        #vis fn #name<#lifetime, #projection>(
+            self: #krate::__private::Pin<#receiver>,
+            #replacement
+        ) -> #projection
+        where
+            Self: #krate::__private::#bound<#lifetime>,
+        {
+            #krate::__private::stand_in()
+        }
+    }
+}
+
+/// A type parameter named `base`, lengthened with underscores until no parameter of the item
+/// has its name.
+fn fresh_type_param(cx: &Context<'_>, base: &str) -> Ident {
+    let params = type_and_const_params(cx.item.generics);
+    let mut name = String::from(base);
+    while params.iter().any(|param| is_name(param, &name)) {
+        name.push('_');
+    }
+    Ident::new(&name, Span::call_site())
+}
 
 /// The name of `project_replace`, at `span`, the argument's, where the compiler reports the
 /// bounds of the method.

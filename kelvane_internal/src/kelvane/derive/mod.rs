@@ -1,6 +1,7 @@
 //! The projection generator behind the hidden derive: validates the item and emits every generated item.
 
 mod context;
+mod copy;
 mod drop;
 mod enums;
 mod fields;
@@ -35,15 +36,37 @@ pub(super) fn parse_derive(input: TokenStream) -> TokenStream {
 
 /// The projection items of `item` for the arguments in `source`, or its errors and what stands
 /// beside them.
+///
+/// After an argument or field attribute that generation left out or replaced, the items that
+/// the rest asks for stand beside its error, so that their uses report nothing more. Such an
+/// error comes first, and hides an error of the item itself, as it always has.
 pub(super) fn generate(item: &Item, source: ArgsSource<'_>) -> TokenStream {
-    projections(item, source).unwrap_or_else(|error| beside_error(item, source, error))
+    let mut rejected = Vec::new();
+    let generated = projections(item, source, &mut rejected);
+    let hidden = !rejected.is_empty();
+    let mut tokens: TokenStream = rejected
+        .into_iter()
+        .map(Error::into_compile_error)
+        .collect();
+    match generated {
+        Ok(generated) => tokens.extend(generated),
+        Err(error) => tokens.extend(beside_error(item, source, (!hidden).then_some(error))),
+    }
+    tokens
 }
 
-/// The projection items of `item`, after the errors of arguments that exclude each other.
-fn projections(item: &Item, source: ArgsSource<'_>) -> Result<TokenStream> {
+/// The projection items of `item`, after the errors of arguments that exclude each other; the
+/// errors of the arguments and field attributes that generation left out or replaced go to
+/// `rejected`, also when generation fails.
+fn projections(
+    item: &Item,
+    source: ArgsSource<'_>,
+    rejected: &mut Vec<Error>,
+) -> Result<TokenStream> {
     ensure_no_unsafe_fields(item)?;
     ensure_not_pin_v2(&item.attrs)?;
-    let args = parse_args(&item.attrs, source)?;
+    let mut args = parse_args(&item.attrs, source)?;
+    rejected.append(&mut args.rejected);
     let type_kind = match item.data {
         Data::Struct(_) => TypeKind::Struct,
         Data::Enum(..) => TypeKind::Enum,
@@ -57,12 +80,14 @@ fn projections(item: &Item, source: ArgsSource<'_>) -> Result<TokenStream> {
         &item.fields(),
         type_kind,
     )?;
-    let call = match &item.data {
-        Data::Struct(fields) => parse_struct(&mut cx, fields)?,
-        Data::Enum(brace, variants) => parse_enum(&mut cx, brace, variants)?,
+    let generated = match &item.data {
+        Data::Struct(fields) => parse_struct(&mut cx, fields),
+        Data::Enum(brace, variants) => parse_enum(&mut cx, brace, variants),
     };
+    rejected.append(&mut cx.rejected);
+    let call = generated?;
     let mut tokens: TokenStream = cx
-        .conflicts
+        .exclusions
         .drain(..)
         .map(Error::into_compile_error)
         .collect();

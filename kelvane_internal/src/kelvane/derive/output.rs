@@ -3,16 +3,24 @@
 use super::context::{Context, TypeKind};
 use super::drop::make_drop_impl;
 use super::fields::{bracketed, surround};
+use super::methods::{stand_in, Method};
 use super::unpin::make_unpin_impl;
 use crate::syntax::{
     Attribute, Delimiter, Generics, Group, Ident, Literal, MetaKind, Span, ToTokens, TokenStream,
 };
 
 /// The template call for the item, `#krate::__private::$template! { .. }`: the parts that
-/// every shape shares, then `shape`, then the items that the anonymous block takes as they are.
+/// every shape shares, then `shape`, then the stand-ins of the methods in `left_out` and the
+/// items that the anonymous block takes as they are, with `impls` first.
 ///
 /// The parts of the call come in order; the runtime crate's templates document its syntax.
-pub(super) fn template_call(cx: &Context<'_>, template: &str, shape: TokenStream) -> TokenStream {
+pub(super) fn template_call(
+    cx: &Context<'_>,
+    template: &str,
+    shape: TokenStream,
+    left_out: &[Method],
+    mut items: TokenStream,
+) -> TokenStream {
     let krate = &cx.krate;
     let template = Ident::new(template, Span::call_site());
     let projection = &cx.projection;
@@ -28,13 +36,16 @@ pub(super) fn template_call(cx: &Context<'_>, template: &str, shape: TokenStream
     ]
     .map(bracketed);
     // The parts are moved into the group: interpolating them would copy every token.
-    let mut items = make_unpin_impl(cx);
-    items.extend([make_drop_impl(cx)]);
+    let stand_ins = left_out
+        .iter()
+        .map(|&method| stand_in(cx, method))
+        .collect();
+    items.extend([make_unpin_impl(cx), make_drop_impl(cx)]);
     let mut call = quote! {
         #before #frame #lifetime #vis
         #name #impl_generics #ty_generics #where_clause
     };
-    call.extend([shape, bracketed(items)]);
+    call.extend([shape, bracketed(stand_ins), bracketed(items)]);
     let call = surround(Delimiter::Brace, call);
     quote!(#krate::__private::#template! #call)
 }

@@ -1,8 +1,9 @@
 //! Struct projection: the checks of a struct and its template call.
 
 use super::context::Context;
+use super::copy::make_copy_impls;
 use super::fields::{bracketed, field_list, surround, visit_fields, ProjectedFields};
-use super::methods::replace_name;
+use super::methods::{replace_name, Method};
 use super::output::{proj_attrs, template_call, type_generics};
 use super::packed::ensure_not_packed;
 use crate::syntax::{Error, Field, Fields, Ident, Result, ToTokens, TokenStream};
@@ -45,6 +46,7 @@ pub(super) fn parse_struct<'a>(cx: &mut Context<'a>, fields: &'a Fields) -> Resu
         pattern #pattern pins #pins
         fields #proj_fields
     };
+    let mut left_out = Vec::new();
     if let Some(span) = cx.project_replace.span() {
         let own_name = &projection.own_name;
         let own_attrs = bracketed(own_attrs);
@@ -59,8 +61,11 @@ pub(super) fn parse_struct<'a>(cx: &mut Context<'a>, fields: &'a Fields) -> Resu
             project_replace #own_name #own_attrs #replace #own_generics
             guards #pins fields #own_fields
         };
+    } else {
+        left_out.push(Method::ProjectReplace);
     }
-    Ok(template_call(cx, "project_struct", shape))
+    let copy = make_copy_impls(cx);
+    Ok(template_call(cx, "project_struct", shape, &left_out, copy))
 }
 
 /// `where $ty: Sized` for the type of the last field, the one field that may be unsized, at
