@@ -11,8 +11,6 @@ pub(crate) use self::generics::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
     params_of_kinds, type_and_const_params,
 };
-#[cfg(test)]
-pub(crate) use self::receiver::contains_ident;
 pub(crate) use self::receiver::ReplaceReceiver;
 
 use crate::syntax::{
