@@ -220,11 +220,6 @@ def expanded_source(crates, env):
     expanded = re.sub(r"(?<!`)#\[pin(\(__private\([^()]*\)\))?\]", "", expanded)
     expanded = re.sub(r"^(#!\[feature\(prelude_import\)\]|#\[prelude_import\]|"
                       r"use std::prelude::.*;|extern crate std;)$", "", expanded, flags=re.M)
-    # Printed in a source file, the parentheses around a projected field type
-    # make the unused_parens lint build a suggestion from all the source before
-    # them, allowed or not: quadratic in the file's size, and nothing that macro
-    # output pays. Without a `+` inside, they are redundant.
-    expanded = re.sub(r"(&'pin (?:mut )?)\(([^()+]*)\)", r"\1\2", expanded)
     # Printed without their spans, the expanded items raise lints that the
     # macro output does not; their messages would only add time.
     return "#![allow(warnings)]\n" + expanded

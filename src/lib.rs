@@ -442,6 +442,10 @@ pub mod __private {
     pub use crate::__kelvane_project_enum as project_enum;
     pub use crate::__kelvane_project_struct as project_struct;
 
+    /// The field type `T`, written behind a projection's reference: a trait object in `T`
+    /// takes the default lifetime it takes in the field, not that of the reference.
+    pub type FieldType<T> = T;
+
     pub use super::{
         Applies, HasPinnedDropArgument, HasProjectArgument, HasProjectRefArgument,
         HasProjectReplaceArgument, HasUnsafeUnpinArgument, NeverUnpin, PinnedDropForAllParameters,
@@ -523,52 +527,6 @@ pub mod __private {
         note = "a `cfg`, also one inside `cfg_attr`, can remove `fn drop`; the routine must exist wherever its type does"
     )]
     pub unsafe trait DropRoutineExists {}
-
-    /// The projections of a `#[pin]` field: pinned references, and a marker in the owned
-    /// projection, whose `project_replace` drops the field in place.
-    pub mod pinned {
-        use core::marker::PhantomData;
-        use core::pin::Pin;
-
-        /// The field as `project` returns it.
-        pub type Mut<'a, T> = Pin<&'a mut T>;
-        /// The field as `project_ref` returns it.
-        pub type Ref<'a, T> = Pin<&'a T>;
-        /// The field as `project_replace` returns it.
-        pub type Owned<T> = PhantomData<T>;
-
-        /// The field's value in the owned projection: the marker; the field stays in place.
-        #[inline]
-        pub fn take<T: ?Sized>(_field: &mut T) -> PhantomData<T> {
-            PhantomData
-        }
-    }
-
-    /// The projections of a field without `#[pin]`: plain references, and the value itself in
-    /// the owned projection.
-    ///
-    /// A trait object in the field type takes the default lifetime it has in the field, as the
-    /// argument of an alias, rather than that of the reference around it.
-    pub mod unpinned {
-        /// The field as `project` returns it.
-        pub type Mut<'a, T> = &'a mut T;
-        /// The field as `project_ref` returns it.
-        pub type Ref<'a, T> = &'a T;
-        /// The field as `project_replace` returns it.
-        pub type Owned<T> = T;
-
-        /// The field's value in the owned projection, moved out of the field.
-        ///
-        /// # Safety
-        ///
-        /// As for `ptr::read`: the field is not used or dropped again.
-        #[inline]
-        pub unsafe fn take<T>(field: &mut T) -> T {
-            // SAFETY: a reference is valid for reads and aligned, and the caller moves the
-            // value out for good.
-            unsafe { core::ptr::read(field) }
-        }
-    }
 
     /// The check that `T`'s `#[pinned_drop]` routine exists, the value of its
     /// `PinnedDrop::ROUTINE_EXISTS`.

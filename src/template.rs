@@ -36,18 +36,19 @@
 //!
 //! - `[..]` holds tokens that the templates write out as they are; a part in `(..)` is there
 //!   only when the item has that projection, and the stand-in of its method otherwise.
-//! - A `FIELD` is `[attributes] visibility name: binding kind type`, without `name:` in a
-//!   tuple's `( .. )`. `kind` is `pinned` or `unpinned`, the module of `__private` whose
-//!   `Mut`, `Ref`, `Owned` and `take` project the field. The type has `Self` replaced by the
-//!   item's type.
+//! - A `FIELD` is `[attributes] visibility name: binding [type] []` for a pinned field and
+//!   `[attributes] visibility name: binding [] [type]` for the others, without `name:` in a
+//!   tuple's `( .. )`: the type stands in the slot of the field's kind, so that one repetition
+//!   writes either. The type has `Self` replaced by the item's type, and a trait object in it
+//!   keeps the default lifetime it has in the field (`FieldType<..>`).
 //! - A `VARIANT` is `[attributes] Name [pattern] [pins]`, then `{ FIELD, .. }`, `( FIELD, .. )`
 //!   or nothing.
 //! - The pattern destructures the fields into their bindings and builds the projection from
 //!   them again. The pins and guards are the bindings of the pinned fields, the last first:
 //!   the guards drop the pinned fields in declaration order.
 //! - Every name and binding carries the span it has in errors. Where a span of the argument
-//!   matters, it comes with the tokens: the name of `project_replace`, the where clause of the
-//!   method.
+//!   matters, it comes with the tokens: the second `project_replace` is the method's name at
+//!   the argument, and the where clause of the method is at the type of the last field.
 //! - A list that a part in `(..)` needs comes in that part: a repetition takes its count from
 //!   every list inside it.
 //!
@@ -59,6 +60,11 @@
 //! Names that the templates introduce are their own: the locals (`__self_ptr`,
 //! `__replacement`, `__result`, `__guard`) are hygienic, and the projection types, the
 //! methods and the bindings come with the call.
+//!
+//! A matcher declares each name once, so the fields of each list have names of their own:
+//! `n..` in braces and `t..` in parentheses, after `o` in the owned projection's list, and
+//! after `m`, `r` or `o` in an enum's projections; then `l` attributes, `v` visibility, `f` name,
+//! `b` binding, `p` the type of a pinned field and `u` that of the others.
 
 /// The projection types and methods of a struct, named or tuple.
 #[doc(hidden)]
@@ -72,35 +78,49 @@ macro_rules! __kelvane_project_struct {
         project_ref $ref:ident [$($ref_attrs:tt)*]
         pattern $pattern:tt pins [$($pin:ident)*]
         fields
-        $({ [$($nw:tt)*] $([$($nl:tt)*] $nv:vis $nf:ident : $nb:ident $nk:ident $nty:ty,)* })?
-        $(( [$($tw:tt)*] $([$($tl:tt)*] $tv:vis $tb:ident $tk:ident $tty:ty,)* ))?
+        $({ [$($nw:tt)*] $(
+            [$($nl:tt)*] $nv:vis $nf:ident : $nb:ident [$($np:ty)?] [$($nu:ty)?],
+        )* })?
+        $(( [$($tw:tt)*] $(
+            [$($tl:tt)*] $tv:vis $tb:ident [$($tp:ty)?] [$($tu:ty)?],
+        )* ))?
         $(
             project_replace $own:ident [$($own_attrs:tt)*] $replace:ident
             [$($own_generics:tt)*] [$($own_args:tt)*] [$($replace_where:tt)*]
             guards [$($guard:ident)*]
             fields
-            $({ [$($onw:tt)*] $([$($onl:tt)*] $onv:vis $onf:ident : $onb:ident $onk:ident $onty:ty,)* })?
-            $(( [$($otw:tt)*] $([$($otl:tt)*] $otv:vis $otb:ident $otk:ident $otty:ty,)* ))?
+            $({ [$($onw:tt)*] $(
+                [$($onl:tt)*] $onv:vis $onf:ident : $onb:ident [$($onp:ty)?] [$($onu:ty)?],
+            )* })?
+            $(( [$($otw:tt)*] $(
+                [$($otl:tt)*] $otv:vis $otb:ident [$($otp:ty)?] [$($otu:ty)?],
+            )* ))?
         )?
         [$($stand_ins:tt)*] [$($impls:tt)*]
     ) => {
         $($before)*
 
         $($mut_attrs)*
-        $vis struct $mut $($proj_generics)*
-        $($($nw)* { $($($nl)* $nv $nf: $crate::__private::$nk::Mut<$lt, $nty>,)* })?
-        $(($($($tl)* $tv $crate::__private::$tk::Mut<$lt, $tty>,)*) $($tw)*;)?
+        $vis struct $mut $($proj_generics)* $($($nw)* {$(
+            $($nl)* $nv $nf: $($crate::__private::Pin<&$lt mut $np>)? $(&$lt mut $nu)?,
+        )*})? $(($(
+            $($tl)* $tv $($crate::__private::Pin<&$lt mut $tp>)? $(&$lt mut $tu)?,
+        )*) $($tw)*;)?
 
         $($ref_attrs)*
-        $vis struct $ref $($proj_generics)*
-        $($($nw)* { $($($nl)* $nv $nf: $crate::__private::$nk::Ref<$lt, $nty>,)* })?
-        $(($($($tl)* $tv $crate::__private::$tk::Ref<$lt, $tty>,)*) $($tw)*;)?
+        $vis struct $ref $($proj_generics)* $($($nw)* {$(
+            $($nl)* $nv $nf: $($crate::__private::Pin<&$lt $np>)? $(&$lt $nu)?,
+        )*})? $(($(
+            $($tl)* $tv $($crate::__private::Pin<&$lt $tp>)? $(&$lt $tu)?,
+        )*) $($tw)*;)?
 
         $(
             $($own_attrs)*
-            $vis struct $own $($own_generics)*
-            $($($onw)* { $($($onl)* $onv $onf: $crate::__private::$onk::Owned<$onty>,)* })?
-            $(($($($otl)* $otv $crate::__private::$otk::Owned<$otty>,)*) $($otw)*;)?
+            $vis struct $own $($own_generics)* $($($onw)* {$(
+                $($onl)* $onv $onf: $($crate::__private::PhantomData<$onp>)? $($onu)?,
+            )*})? $(($(
+                $($otl)* $otv $($crate::__private::PhantomData<$otp>)? $($otu)?,
+            )*) $($otw)*;)?
         )?
 
         $($frame)*
@@ -145,9 +165,13 @@ macro_rules! __kelvane_project_struct {
                                 __replacement,
                             );
                             let Self $pattern = &mut *__self_ptr;
-                            let __result = $own
-                                $({ $($onf: $crate::__private::$onk::take($onb),)* })?
-                                $(($($crate::__private::$otk::take($otb),)*))?;
+                            let __result = $own $({$(
+                                $onf: $($crate::__private::PhantomData::<$onp>)?
+                                    $($crate::__private::ptr::read::<$onu>($onb))?,
+                            )*})? $(($(
+                                $($crate::__private::PhantomData::<$otp>)?
+                                    $($crate::__private::ptr::read::<$otu>($otb))?,
+                            )*))?;
                             {
                                 $(let __guard =
                                     $crate::__private::UnsafeDropInPlaceGuard::new($guard);)*
@@ -176,24 +200,36 @@ macro_rules! __kelvane_project_enum {
             project $mut:ident [$($mut_attrs:tt)*]
             [$($mut_generics:tt)*] [$($mut_args:tt)*] [$($mut_where:tt)*] {$(
                 [$($ml:tt)*] $mv:ident [$($mpat:tt)*] [$($mpin:ident)*]
-                $({ $([$($mnl:tt)*] $mnv:vis $mnf:ident : $mnb:ident $mnk:ident $mnty:ty,)* })?
-                $(( $([$($mtl:tt)*] $mtv:vis $mtb:ident $mtk:ident $mtty:ty,)* ))?,
+                $({$(
+                    [$($mnl:tt)*] $mnv:vis $mnf:ident : $mnb:ident [$($mnp:ty)?] [$($mnu:ty)?],
+                )*})?
+                $(($(
+                    [$($mtl:tt)*] $mtv:vis $mtb:ident [$($mtp:ty)?] [$($mtu:ty)?],
+                )*))?,
             )*}
         )?
         $(
             project_ref $ref:ident [$($ref_attrs:tt)*]
             [$($ref_generics:tt)*] [$($ref_args:tt)*] [$($ref_where:tt)*] {$(
                 [$($rl:tt)*] $rv:ident [$($rpat:tt)*] [$($rpin:ident)*]
-                $({ $([$($rnl:tt)*] $rnv:vis $rnf:ident : $rnb:ident $rnk:ident $rnty:ty,)* })?
-                $(( $([$($rtl:tt)*] $rtv:vis $rtb:ident $rtk:ident $rtty:ty,)* ))?,
+                $({$(
+                    [$($rnl:tt)*] $rnv:vis $rnf:ident : $rnb:ident [$($rnp:ty)?] [$($rnu:ty)?],
+                )*})?
+                $(($(
+                    [$($rtl:tt)*] $rtv:vis $rtb:ident [$($rtp:ty)?] [$($rtu:ty)?],
+                )*))?,
             )*}
         )?
         $(
             project_replace $own:ident [$($own_attrs:tt)*] $replace:ident
             [$($own_generics:tt)*] [$($own_args:tt)*] [$($own_where:tt)*] {$(
                 [$($ol:tt)*] $ov:ident [$($opat:tt)*] [$($oguard:ident)*]
-                $({ $([$($onl:tt)*] $onv:vis $onf:ident : $onb:ident $onk:ident $onty:ty,)* })?
-                $(( $([$($otl:tt)*] $otv:vis $otb:ident $otk:ident $otty:ty,)* ))?,
+                $({$(
+                    [$($onl:tt)*] $onv:vis $onf:ident : $onb:ident [$($onp:ty)?] [$($onu:ty)?],
+                )*})?
+                $(($(
+                    [$($otl:tt)*] $otv:vis $otb:ident [$($otp:ty)?] [$($otu:ty)?],
+                )*))?,
             )*}
         )?
         [$($stand_ins:tt)*] [$($impls:tt)*]
@@ -203,27 +239,33 @@ macro_rules! __kelvane_project_enum {
         $(
             $($mut_attrs)*
             $vis enum $mut $($mut_generics)* $($mut_where)* {$(
-                $($ml)* $mv
-                $({ $($($mnl)* $mnf: $crate::__private::$mnk::Mut<$lt, $mnty>,)* })?
-                $(($($($mtl)* $crate::__private::$mtk::Mut<$lt, $mtty>,)*))?,
+                $($ml)* $mv $({$(
+                    $($mnl)* $mnf: $($crate::__private::Pin<&$lt mut $mnp>)? $(&$lt mut $mnu)?,
+                )*})? $(($(
+                    $($mtl)* $($crate::__private::Pin<&$lt mut $mtp>)? $(&$lt mut $mtu)?,
+                )*))?,
             )*}
         )?
 
         $(
             $($ref_attrs)*
             $vis enum $ref $($ref_generics)* $($ref_where)* {$(
-                $($rl)* $rv
-                $({ $($($rnl)* $rnf: $crate::__private::$rnk::Ref<$lt, $rnty>,)* })?
-                $(($($($rtl)* $crate::__private::$rtk::Ref<$lt, $rtty>,)*))?,
+                $($rl)* $rv $({$(
+                    $($rnl)* $rnf: $($crate::__private::Pin<&$lt $rnp>)? $(&$lt $rnu)?,
+                )*})? $(($(
+                    $($rtl)* $($crate::__private::Pin<&$lt $rtp>)? $(&$lt $rtu)?,
+                )*))?,
             )*}
         )?
 
         $(
             $($own_attrs)*
             $vis enum $own $($own_generics)* $($own_where)* {$(
-                $($ol)* $ov
-                $({ $($($onl)* $onf: $crate::__private::$onk::Owned<$onty>,)* })?
-                $(($($($otl)* $crate::__private::$otk::Owned<$otty>,)*))?,
+                $($ol)* $ov $({$(
+                    $($onl)* $onf: $($crate::__private::PhantomData<$onp>)? $($onu)?,
+                )*})? $(($(
+                    $($otl)* $($crate::__private::PhantomData<$otp>)? $($otu)?,
+                )*))?,
             )*}
         )?
 
@@ -280,9 +322,13 @@ macro_rules! __kelvane_project_enum {
                             );
                             match &mut *__self_ptr {$(
                                 Self::$ov $($opat)* => {
-                                    let __result = $own::$ov
-                                        $({ $($onf: $crate::__private::$onk::take($onb),)* })?
-                                        $(($($crate::__private::$otk::take($otb),)*))?;
+                                    let __result = $own::$ov $({$(
+                                        $onf: $($crate::__private::PhantomData::<$onp>)?
+                                            $($crate::__private::ptr::read::<$onu>($onb))?,
+                                    )*})? $(($(
+                                        $($crate::__private::PhantomData::<$otp>)?
+                                            $($crate::__private::ptr::read::<$otu>($otb))?,
+                                    )*))?;
                                     {
                                         $(let __guard =
                                             $crate::__private::UnsafeDropInPlaceGuard::new(

@@ -329,8 +329,8 @@ fn compare_direct(
         spaced(generated.clone()),
     );
 
-    // The template call lists each field with its binding and then its kind; the first list is
-    // that of the first projection, in declaration order.
+    // The template call lists each field with its binding and then its type in the slot of its
+    // kind; the first list is that of the first projection, in declaration order.
     for (field, pinned) in syn_fields(parsed).into_iter().zip(field_kinds(generated)) {
         // A rejected `#[pin]` is reported, and still pins its field.
         let expected = match syn_pinned(&field.attrs) {
@@ -345,30 +345,36 @@ fn compare_direct(
     }
 }
 
-/// `yes` or `no` for each field of the template call in `tokens`, in order: whether the kind
-/// after its binding is `pinned`.
+/// `yes` or `no` for each field of the template call in `tokens`, in order: whether its type
+/// stands in the first of the two slots after its binding, the pinned one.
 fn field_kinds(tokens: &TokenStream) -> Vec<String> {
+    use proc_macro2::TokenTree as Tree;
+    let trees: Vec<Tree> = tokens.clone().into_iter().collect();
     let mut kinds = Vec::new();
-    let trees: Vec<proc_macro2::TokenTree> = tokens.clone().into_iter().collect();
-    for pair in trees.windows(2) {
-        match pair {
-            [proc_macro2::TokenTree::Ident(binding), proc_macro2::TokenTree::Ident(kind)]
-                if binding.to_string().starts_with("__field")
-                    && (kind == "pinned" || kind == "unpinned") =>
-            {
-                let pinned = if kind == "pinned" { "yes" } else { "no" };
+    for window in trees.windows(3) {
+        if let [Tree::Ident(binding), Tree::Group(pinned), Tree::Group(_)] = window {
+            if binding.to_string().starts_with("__field") {
+                let pinned = if pinned.stream().is_empty() {
+                    "no"
+                } else {
+                    "yes"
+                };
                 kinds.push(pinned.to_owned());
             }
-            [proc_macro2::TokenTree::Group(group), _]
-            | [_, proc_macro2::TokenTree::Group(group)]
-                if kinds.is_empty() =>
-            {
-                kinds = field_kinds(&group.stream());
-            }
-            _ => {}
         }
     }
-    kinds
+    if !kinds.is_empty() {
+        return kinds;
+    }
+    // The first group that lists fields, depth first.
+    trees
+        .iter()
+        .filter_map(|tree| match tree {
+            Tree::Group(group) => Some(field_kinds(&group.stream())),
+            _ => None,
+        })
+        .find(|kinds| !kinds.is_empty())
+        .unwrap_or_default()
 }
 
 /// The front end's markers against syn's reading of the item `parsed` it is given with `args`,

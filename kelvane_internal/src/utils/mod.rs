@@ -11,7 +11,7 @@ pub(crate) use self::generics::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
     params_of_kinds, type_and_const_params,
 };
-pub(crate) use self::receiver::ReplaceReceiver;
+pub(crate) use self::receiver::{contains_ident, ReplaceReceiver};
 
 use crate::syntax::{
     is_name, Ident, Punct, Spacing, Span, ToTokens, TokenStream, TokenTree, WhereClause,

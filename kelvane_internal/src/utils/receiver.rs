@@ -16,7 +16,7 @@ use crate::syntax::{
 };
 
 /// Whether the identifier `name` occurs anywhere in `tokens`, groups included.
-fn contains_ident(tokens: &TokenStream, name: &str) -> bool {
+pub(crate) fn contains_ident(tokens: &TokenStream, name: &str) -> bool {
     tokens.clone().into_iter().any(|token| match token {
         TokenTree::Ident(ident) => ident_eq(&ident, name),
         TokenTree::Group(group) => contains_ident(&group.stream(), name),

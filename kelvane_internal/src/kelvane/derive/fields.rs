@@ -8,7 +8,7 @@ use crate::syntax::{
     flatten_none, ident_eq, is_name, read_mod_path, Attribute, Cursor, Delimiter, Error, Field,
     Fields, Group, Ident, MetaKind, Result, Span, TokenStream, TokenTree, Variant,
 };
-use crate::utils::first_span;
+use crate::utils::{contains_ident, first_span};
 
 /// What the fields of one struct or variant contribute to the template call.
 pub(super) struct ProjectedFields {
@@ -40,10 +40,6 @@ pub(super) fn visit_fields<'a>(
     let mut pinned_bindings = Vec::new();
     let mut entries = TokenStream::new();
     let marker = PinMarker::new(&cx.krate);
-    let kinds = [
-        Ident::new("unpinned", Span::call_site()),
-        Ident::new("pinned", Span::call_site()),
-    ];
 
     for (index, field) in fields.iter().enumerate() {
         let Field {
@@ -85,10 +81,12 @@ pub(super) fn visit_fields<'a>(
         }
         // The field's allowances reach the fields that repeat its name and type.
         let lints = bracketed(lint_allowances(attrs));
-        let ty = cx.projection.field_type(ty);
-        let kind = &kinds[usize::from(pinned)];
+        // The type stands in the slot of the field's kind, the pinned one first.
+        let ty = bracketed(referent_type(cx, &cx.projection.field_type(ty)));
+        let empty = bracketed(TokenStream::new());
+        let (pinned_ty, unpinned_ty) = if pinned { (ty, empty) } else { (empty, ty) };
         let name = ident.as_ref().map(|name| quote!(#name :));
-        quote_extend!(entries => #lints #vis #name #binding #kind #ty,);
+        quote_extend!(entries => #lints #vis #name #binding #pinned_ty #unpinned_ty,);
     }
 
     pinned_bindings.reverse();
@@ -98,6 +96,21 @@ pub(super) fn visit_fields<'a>(
         fields: entries,
         delim,
     })
+}
+
+/// The field type `proj_ty` as the projections take it: as it is, or for a type with a trait
+/// object in `FieldType<..>`.
+///
+/// A trait object without a lifetime bound takes the lifetime of the reference
+/// around it (`&'pin mut dyn Tr` is `&'pin mut (dyn Tr + 'pin)`), where the field's
+/// whole type takes the trait's own bound, or `'static`. A type argument of an alias
+/// without bounds takes that same default.
+fn referent_type(cx: &Context<'_>, proj_ty: &TokenStream) -> TokenStream {
+    if !contains_ident(proj_ty, "dyn") {
+        return proj_ty.clone();
+    }
+    let krate = &cx.krate;
+    quote!(#krate::__private::FieldType<#proj_ty>)
 }
 
 /// The binding of the `index`-th field in the patterns, `__field{index}`, at the field's name
