@@ -310,8 +310,9 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
 /// the group the compiler handed over.
 ///
 /// rustc refuses `#[deprecated]` on a method of a trait impl with a lint (`useless_deprecated` on
-/// older compilers, `unused_attributes` on newer ones), which an allowance lifts; it is written only where the routine may be deprecated, directly or through
-/// `cfg_attr`, since a `forbid` around the impl would refuse to lift it.
+/// older compilers, `unused_attributes` on newer ones), which an allowance lifts. It is written
+/// only where the routine may be deprecated, directly or through `cfg_attr`, since a `forbid`
+/// around the impl would refuse to lift it.
 fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     let sig = &method.sig;
     let mut inputs = sig.input_tokens();
