@@ -75,7 +75,7 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
     let body = marker.write(body);
     Ok(quote! {
         #attr_tokens
-        #[derive(#krate::__private::__KelvaneInternalDerive)]
+        #[derive(#krate::__private::WriteKelvaneOnTheItem)]
         #[#krate::__private::pin(__private(#args))]
         #body
     })
@@ -225,7 +225,7 @@ mod tests {
         let source = item.to_string();
         let output = parse_attribute(&lex(args), item)
             .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
-        output.to_string().contains("__KelvaneInternalDerive")
+        output.to_string().contains("WriteKelvaneOnTheItem")
     }
 
     #[test]
@@ -343,7 +343,7 @@ mod tests {
             let expected = expected
                 .replace(
                     "$derive",
-                    "# [derive (:: kelvane :: __private :: __KelvaneInternalDerive)]",
+                    "# [derive (:: kelvane :: __private :: WriteKelvaneOnTheItem)]",
                 )
                 .replace("$pin", ":: kelvane :: __private :: pin");
             assert_eq!(output.to_string(), expected, "for `{input}`");
@@ -370,7 +370,7 @@ mod tests {
                 .map_err(|err| err.to_string());
             let expected = expected.map(|path| {
                 format!(
-                    "# [cfg (all ())] # [derive ({path} :: __private :: __KelvaneInternalDerive)] \
+                    "# [cfg (all ())] # [derive ({path} :: __private :: WriteKelvaneOnTheItem)] \
                      # [{path} :: __private :: pin (__private ({}))] \
                      struct S (# [{path} :: __private :: pin] u8) ;",
                     lex(args)
