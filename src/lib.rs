@@ -335,21 +335,17 @@ pub unsafe trait HasPinnedDropArgument {}
     note = "write `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}` with the type's parameters, or remove the argument"
 )]
 pub unsafe trait PinnedDropForAllParameters {
-    /// Runs the `#[pinned_drop]` routine, with the value still pinned.
-    ///
-    /// # Safety
-    ///
-    /// Called only by the generated `Drop` implementation, once per value.
-    unsafe fn drop_pinned(self: Pin<&mut Self>);
+    /// Runs the `#[pinned_drop]` routine, with the value still pinned; `token` is what only the
+    /// generated `Drop` implementation can make.
+    fn drop_pinned(self: Pin<&mut Self>, token: __private::DropToken);
 }
 
-// SAFETY: the routine is the type's `#[pinned_drop]` impl, and the caller's contract is its own.
+// SAFETY: the routine is the type's `#[pinned_drop]` impl, which takes the same token.
 #[diagnostic::do_not_recommend]
 unsafe impl<T: ?Sized + __private::PinnedDrop> PinnedDropForAllParameters for T {
     #[inline]
-    unsafe fn drop_pinned(self: Pin<&mut Self>) {
-        // SAFETY: `drop_pinned` has the contract of `PinnedDrop::drop`, which its caller keeps.
-        unsafe { __private::PinnedDrop::drop(self) }
+    fn drop_pinned(self: Pin<&mut Self>, token: __private::DropToken) {
+        __private::PinnedDrop::drop(self, token);
     }
 }
 
@@ -479,33 +475,71 @@ pub mod __private {
     /// calls `PinnedDrop::drop`, so an unmet bound on this trait means that the
     /// routine was never written; that of a generic type calls it through
     /// `PinnedDropForAllParameters`.
+    ///
+    /// The method is safe, so that the routine's body is never an unsafe context, and calling
+    /// it takes a [`DropToken`], which only the generated `Drop` impl makes. It has a body that
+    /// does nothing, which an impl never keeps: `#[pinned_drop]` refuses an impl without the
+    /// routine, and [`DropRoutineExists`] refuses one whose routine an attribute removes.
+    ///
+    /// # Safety
+    ///
+    /// An impl is what `#[pinned_drop]` writes. One written by hand receives the token of a
+    /// running drop and must not keep it: with a token, safe code could run the routine of any
+    /// type again, or on a value that is still in use.
     #[diagnostic::on_unimplemented(
         message = "`{Self}` has `#[kelvane(PinnedDrop)]` but no `#[pinned_drop]` impl",
         label = "this argument asks for a `#[pinned_drop] impl PinnedDrop for {Self}`",
         note = "write `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}`, or remove the argument"
     )]
-    pub trait PinnedDrop: HasPinnedDropArgument {
+    pub unsafe trait PinnedDrop: HasPinnedDropArgument {
+        /// Holds where the impl's routine exists; `#[pinned_drop]` defines it through
+        /// [`routine_exists`].
+        const ROUTINE_EXISTS: () = ();
+
         /// Runs when the value is dropped, with the value still pinned.
+        #[inline]
+        fn drop(self: Pin<&mut Self>, _: DropToken) {}
+    }
+
+    /// What calling a drop routine takes: made only by the generated `Drop` impl of a
+    /// `#[kelvane(PinnedDrop)]` type, once per drop, and handed to the routine, which cannot
+    /// name it. It is neither `Clone`, `Copy` nor `Default`, and its field is private.
+    pub struct DropToken(());
+
+    impl DropToken {
+        /// The token for one drop of one value.
         ///
         /// # Safety
         ///
-        /// Called only by the generated `Drop` implementation, once per value.
-        unsafe fn drop(self: Pin<&mut Self>);
+        /// Called only by the generated `Drop` impl of a `#[kelvane(PinnedDrop)]` type, which
+        /// passes the token at once to that type's routine, with the value being dropped.
+        #[inline]
+        #[must_use]
+        pub const unsafe fn new() -> Self {
+            Self(())
+        }
     }
 
-    /// Implemented for no type: the bound of the stand-in that the rewritten `drop` of a
-    /// `#[pinned_drop]` impl calls where an attribute removed the routine, so that such a call
-    /// fails to compile, with this message.
+    /// Implemented beside each `#[pinned_drop]` impl under the attributes that can remove its
+    /// routine (a `cfg`, also one inside `cfg_attr`), and required by the impl at the
+    /// routine's name: where an attribute removes the routine, the impl fails to compile, with
+    /// this message.
     ///
     /// # Safety
     ///
-    /// Never implemented: an impl would let a type whose routine was removed compile.
+    /// Only `#[pinned_drop]` implements it: an impl written by hand would let a type whose
+    /// routine was removed compile.
     #[diagnostic::on_unimplemented(
         message = "an attribute removes this `#[pinned_drop]` routine",
         label = "the `Drop` impl of the type calls it",
-        note = "a `cfg` inside `cfg_attr`, `#[test]` or an attribute macro can remove `fn drop`; the routine must exist wherever its type does"
+        note = "a `cfg`, also one inside `cfg_attr`, can remove `fn drop`; the routine must exist wherever its type does"
     )]
     pub unsafe trait DropRoutineExists {}
+
+    /// The check that `T`'s `#[pinned_drop]` routine exists, the value of its
+    /// `PinnedDrop::ROUTINE_EXISTS`.
+    #[inline]
+    pub const fn routine_exists<T: ?Sized + DropRoutineExists>() {}
 
     /// Drops its target in place when it is dropped.
     pub struct UnsafeDropInPlaceGuard<T: ?Sized>(*mut T);

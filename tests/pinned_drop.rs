@@ -204,10 +204,8 @@ impl Plain {
 #[pinned_drop]
 impl PinnedDrop for Plain {
     fn drop(self: Pin<&mut Self>) {
-        // A binding of the user's own does not take the place of the receiver.
-        let __self = 0_u8;
         let Self { value } = &*self;
-        let read = || self.value + *value + __self;
+        let read = || self.value + *value;
         log(&format!("{} {}", Self::NAME, read()));
         assert_eq!(self.value, 5, "{} saw {}", Self::NAME, self.value);
         // A `self::` path in macro tokens names the module, not the receiver.
@@ -280,7 +278,7 @@ impl PinnedDrop for Outer {
             impl Probe {
                 const NAME: &'static str = "probe";
 
-                fn name(&self) -> &'static str {
+                const fn name(&self) -> &'static str {
                     let _ = self;
                     Self::NAME
                 }
@@ -379,12 +377,6 @@ fn impl_written_by_a_macro_accepts_type_fragments() {
     assert_eq!(take_log(), ["from a macro 8"]);
 }
 
-/// What the call of a routine would reach if it could resolve to an item of the module: every
-/// routine in this file would then log this in place of its own entries.
-fn __drop_inner<T>(_: Pin<&mut T>) {
-    log("a function of the module in place of the routine");
-}
-
 #[kelvane(PinnedDrop)]
 struct Spelled {
     value: u8,
@@ -392,7 +384,7 @@ struct Spelled {
 
 #[pinned_drop]
 impl r#PinnedDrop for Spelled {
-    /// Deprecated for its callers, and the generated `Drop` impl is none of them.
+    /// Deprecated, which rustc would refuse on a method of a trait impl.
     #[deprecated = "not to be called"]
     #[cfg_attr(test, cfg(test))]
     #[r#cfg(test)]
@@ -413,8 +405,8 @@ struct Strict {
     value: u8,
 }
 
-/// Forbids `deprecated` around a routine that is not deprecated: its call allows nothing that
-/// the `forbid` would refuse to lift. The routine's expectation is met once, by its body.
+/// Forbids `deprecated` around a routine that is not deprecated: the expansion allows nothing
+/// that the `forbid` would refuse to lift. The routine's expectation is met once, by its body.
 mod strict {
     #![forbid(deprecated)]
 

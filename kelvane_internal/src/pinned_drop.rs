@@ -1,14 +1,11 @@
 //! The `#[pinned_drop]` attribute: validation of an `impl PinnedDrop` block and its rewriting.
 
 use crate::syntax::{
-    flatten_none, ident_eq, is_name, is_path_type, is_punct, path_segments, split_commas,
-    Attribute, Cursor, Delimiter, Error, FnArg, Generics, Group, Ident, ImplBlock, ImplItem,
-    ImplItemFn, ParamKind, Punct, Receiver, Result, Signature, Spacing, Span, ToTokens,
-    TokenStream, TokenTree,
+    flatten_none, ident_eq, is_name, is_path_type, path_segments, split_commas, Attribute, Cursor,
+    Delimiter, Error, FnArg, Group, Ident, ImplBlock, ImplItem, ImplItemFn, ParamKind, Punct,
+    Result, Signature, Spacing, Span, ToTokens, TokenStream, TokenTree,
 };
-use crate::utils::{
-    names_lifetime_param, params_of_kinds, receiver_ident, CratePath, ReplaceReceiver,
-};
+use crate::utils::{first_span, params_of_kinds, CratePath};
 
 const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&mut Self>`";
 
@@ -64,6 +61,9 @@ fn parse_args(args: &TokenStream) -> Result<CratePath> {
 }
 
 /// An empty `PinnedDrop` impl for a path self type, so that the error above stays the only one.
+///
+/// Its routine takes the receiver through the user's own path of `Pin`, where a method of the
+/// impl names one, so that an import of it that only the refused impl uses is still used.
 fn placeholder_impl(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream> {
     if !is_path_type(&input.self_ty) {
         return None;
@@ -71,11 +71,35 @@ fn placeholder_impl(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream>
     let impl_generics = input.generics.impl_generics();
     let where_clause = input.generics.where_tokens();
     let self_ty = &input.self_ty[..];
+    let routine = input.items.iter().find_map(|item| match item {
+        ImplItem::Fn(method) => users_pin(&method.sig).map(|pin| {
+            let token = token_param(krate);
+            quote!(fn drop(self: #pin<&mut Self>, #token) {})
+        }),
+        _ => None,
+    });
     Some(quote! {
-        impl #impl_generics #krate::__private::PinnedDrop for #self_ty #where_clause {
-            unsafe fn drop(self: #krate::__private::Pin<&mut Self>) {}
+        unsafe impl #impl_generics #krate::__private::PinnedDrop for #self_ty #where_clause {
+            #routine
         }
     })
+}
+
+/// The path of `Pin` that the receiver of `sig` names, as in `self: std::pin::Pin<&Self>`,
+/// its arguments left out.
+fn users_pin(sig: &Signature) -> Option<TokenStream> {
+    let (arg, _) = sig.inputs.first()?;
+    let ty = arg.receiver.as_ref()?.ty.as_ref()?;
+    let ty = flatten_none(ty.iter().cloned().collect());
+    let segments = path_segments(&ty)?;
+    let (last, arguments) = segments.last()?;
+    let path_length = ty.len() - (*arguments)?.len() - 2;
+    is_name(last, "Pin").then(|| ty[..path_length].iter().cloned().collect())
+}
+
+/// The routine's last parameter, the token that calling it takes, which no name binds.
+fn token_param(krate: &CratePath) -> TokenStream {
+    quote!(_: #krate::__private::DropToken,)
 }
 
 /// Accepts exactly `impl PinnedDrop for Path { fn drop(self: Pin<&mut Self>) { ... } }`;
@@ -136,6 +160,7 @@ fn validate_impl(item: &ImplBlock, tokens: &[TokenTree]) -> Result<()> {
                         "duplicate definitions with name `drop`",
                     ));
                 }
+                validate_attrs(&method.attrs)?;
             }
             ImplItem::Other(tokens) => {
                 return Err(Error::new_spanned(
@@ -154,6 +179,21 @@ fn not_a_member(item: &TokenStream, kind: &str, ident: &Ident) -> Error {
         item,
         format!("{kind} `{ident}` is not a member of trait `PinnedDrop`"),
     )
+}
+
+/// Refuses `#[target_feature]` on the routine, also inside `cfg_attr`: the generated `Drop` impl
+/// would run it where nothing checks that the features are there.
+fn validate_attrs(attrs: &[Attribute]) -> Result<()> {
+    match attrs
+        .iter()
+        .find(|attr| holds_attr(&meta_tokens(attr), "target_feature"))
+    {
+        Some(attr) => Err(Error::new_spanned(
+            attr,
+            "a `#[pinned_drop]` routine may not have `#[target_feature]`: the `Drop` impl of its type runs it without checking that the features are there",
+        )),
+        None => Ok(()),
+    }
 }
 
 /// Accepts exactly the signature `fn drop(self: Pin<&mut Self>)`, optionally `-> ()`.
@@ -199,7 +239,7 @@ fn validate_sig(sig: &Signature) -> Result<()> {
 
 /// Whether `arg` is a receiver typed `...Pin<&mut Self>`.
 fn is_pinned_receiver(arg: &FnArg) -> bool {
-    let Some((_, ty)) = arg
+    let Some(ty) = arg
         .receiver
         .as_ref()
         .and_then(|receiver| receiver.ty.as_ref())
@@ -231,7 +271,9 @@ fn is_pinned_receiver(arg: &FnArg) -> bool {
             if ident_eq(mutability, "mut") && ident_eq(self_ty, "Self"))
 }
 
-/// Rewrites a validated block into an impl of the hidden `PinnedDrop` whose `drop` calls `__drop_inner`.
+/// The validated block as an `unsafe impl` of the hidden `PinnedDrop`, its routine as the user
+/// wrote it but for one more parameter, and after it the check that an attribute does not
+/// remove the routine.
 fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
     let (trait_path, for_token) = item
         .trait_
@@ -243,344 +285,143 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
     let Some(ImplItem::Fn(method)) = item.items.first() else {
         panic!("internal error: a validated impl whose first item is no method");
     };
-    let method = drop_method(method, &item.generics, &item.self_ty, krate);
 
     let attrs = &item.attrs;
     let header = item.impl_header();
     let self_ty = &item.self_ty[..];
     let where_clause = item.generics.where_tokens();
     let inner_attrs = &item.inner_attrs;
-    let mut body = quote!(#inner_attrs #method);
-    let mut braces = crate::syntax::Group::new(Delimiter::Brace, std::mem::take(&mut body));
+    let routine = routine(method, krate);
+    let mut braces = Group::new(Delimiter::Brace, quote!(#inner_attrs #routine));
     braces.set_span(item.brace_span());
+    let check = routine_check(&item.attrs, method, krate);
+    // At the user's `impl`, where the compiler points at the impl, and the macro's for the
+    // lint `unsafe_code`.
+    let unsafe_token = Ident::new("unsafe", Span::call_site().located_at(first_span(&header)));
     quote! {
         #attrs
         #[doc(hidden)]
-        #header #trait_path #for_token #self_ty #where_clause #braces
+        #unsafe_token #header #trait_path #for_token #self_ty #where_clause #braces
+        #check
     }
 }
 
-/// The first parameter of a validated `drop`, its receiver, and the comma after it.
-fn first_receiver(sig: &Signature) -> (&FnArg, &Receiver, &Option<Punct>) {
-    let (arg, comma) = &sig.inputs[0];
-    let receiver = arg
-        .receiver
-        .as_ref()
-        .expect("internal error: drop() should have a receiver");
-    (arg, receiver, comma)
-}
-
-/// The user's `drop` as `unsafe fn drop`, which hands the pinned value to the user's body, moved
-/// into a function `__drop_inner` with `Self` replaced.
-fn drop_method(
-    method: &ImplItemFn,
-    generics: &Generics,
-    self_ty: &[TokenTree],
-    krate: &CratePath,
-) -> TokenStream {
+/// The user's routine with the token that calling it takes as its last parameter; its body is
+/// the group the compiler handed over.
+///
+/// rustc refuses `#[deprecated]` on a method of a trait impl with a lint (`useless_deprecated` on
+/// older compilers, `unused_attributes` on newer ones), which an allowance lifts; it is written only where the routine may be deprecated, directly or through
+/// `cfg_attr`, since a `forbid` around the impl would refuse to lift it.
+fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     let sig = &method.sig;
-    let (arg, receiver, comma) = first_receiver(sig);
-    let self_token = &receiver.self_token;
-    let inputs = {
-        let mut inputs = receiver.with_mutability(&arg.attrs, None);
-        comma.to_tokens(&mut inputs);
-        inputs
-    };
-
-    let drop_inner = inner_fn(method, self_ty, generics);
-    let unsafe_token = Ident::new("unsafe", Span::call_site().located_at(sig.fn_token.span()));
-    let outer_attrs = outer_fn_attrs(&method.attrs, false);
-    let inner_attrs = outer_fn_attrs(&method.attrs, true);
+    let mut inputs = sig.input_tokens();
+    if sig.inputs.last().is_some_and(|(_, comma)| comma.is_none()) {
+        Punct::new(',', Spacing::Alone).to_tokens(&mut inputs);
+    }
+    inputs.extend(token_param(krate));
+    // The item is the macro's, for lints that judge its signature: the private types of a
+    // qualified self type are as public there as the trait's method.
+    let fn_token = Ident::new("fn", Span::call_site().located_at(sig.fn_token.span()));
+    let signature = sig.with(&fn_token, inputs);
     let deprecated = method
         .attrs
         .iter()
         .any(|attr| attr.is("deprecated") || attr.is("cfg_attr"));
+    let allow = deprecated.then(|| quote!(#[allow(unused_attributes, useless_deprecated)]));
+    let attrs = method.attrs_placed(false);
     let vis = method.vis_and_defaultness();
-    let signature = sig.with(
-        Some(&unsafe_token),
-        &sig.ident,
-        &sig.generics,
-        inputs,
-        sig.output.clone(),
-    );
-    let routine_input = routine_input(method, generics, self_ty, krate);
-    let outer_body = outer_body(
-        &drop_inner,
-        &routine_input,
-        &sig.ident,
-        self_token,
-        krate,
-        deprecated,
-    );
-    let mut body = Group::new(Delimiter::Brace, quote!(#inner_attrs #outer_body));
-    body.set_span(method.brace_span());
-    quote!(#outer_attrs #vis #signature #body)
+    let body = method.body();
+    quote!(#allow #attrs #vis #signature #body)
 }
 
-/// The statements of the outer `unsafe fn drop` named `name`: the routine `drop_inner` in a
-/// block of its own and its call, and around them a stand-in for the routine that fails to
-/// compile. Errors of the call are reported at `name`.
+/// The check that the routine exists wherever the impl does: under the impl's attributes that
+/// can remove it, a marker type that implements `DropRoutineExists` only under the routine's,
+/// required at the routine's name.
 ///
-/// An attribute can remove the routine: a `cfg` that `cfg_attr` hides, `#[test]` outside of
-/// tests, an attribute macro. The call then finds the stand-in, and never an item of the user's
-/// that is named `__drop_inner` too; function names are not hygienic.
-///
-/// `deprecated` tells whether the routine may be `#[deprecated]`, directly or through
-/// `cfg_attr`: only then does the call allow the lint, which a `forbid` around the impl would
-/// refuse to lift.
-fn outer_body(
-    drop_inner: &TokenStream,
-    routine_input: &TokenStream,
-    name: &Ident,
-    self_token: &Ident,
-    krate: &CratePath,
-    deprecated: bool,
-) -> TokenStream {
-    let span = name.span();
-    // Called through a safe function pointer, to which a function that needs
-    // `#[target_feature]`s does not coerce: the generated `Drop` impl must not
-    // run such a routine without a check that the features are there. The
-    // routine's own `#[deprecated]` is meant for its callers, and this is none.
-    let routine = Ident::new("__routine", Span::mixed_site().located_at(span));
-    let allow = deprecated.then(|| quote_spanned!(span=> #[allow(deprecated)]));
-    let call = quote_spanned! {span=>
-        #allow
-        let #routine: fn(#routine_input) = __drop_inner;
-        #routine(#self_token);
-    };
+/// `PinnedDrop::drop` has a body, so that a removed routine is reported here and never as a
+/// missing trait item, whose help would show the hidden parameter.
+fn routine_check(impl_attrs: &[Attribute], method: &ImplItemFn, krate: &CratePath) -> TokenStream {
+    let span = Span::call_site().located_at(method.sig.ident.span());
+    let runtime = krate.at(span);
+    let impl_removal = removal_attrs(impl_attrs);
+    let routine_removal = removal_attrs(&method.attrs);
+    let check = quote_spanned!(span=> #runtime::__private::routine_exists::<DropRoutine>());
     quote! {
-        fn __drop_inner(_: impl #krate::__private::DropRoutineExists) {}
-        {
-            #drop_inner
-            #call
-        }
+        #impl_removal
+        const _: () = {
+            enum DropRoutine {}
+            #routine_removal
+            #[diagnostic::do_not_recommend]
+            unsafe impl #runtime::__private::DropRoutineExists for DropRoutine {}
+            #check
+        };
     }
 }
 
-/// The parameter type of the routine as the outer `drop` writes it: `_`, the receiver's type
-/// where the routine names a lifetime parameter of the method, or the pinned self type where it
-/// names one of the impl.
+/// The attributes among `attrs` that can remove their item, as outer attributes: each `cfg`,
+/// and each `cfg_attr` with only the `cfg` and `cfg_attr` it holds.
 ///
-/// The routine declares its own copy of the impl's parameters, so a lifetime that its body
-/// names counts for `single_use_lifetimes` as used once, in the impl's self type; written out
-/// here it counts twice, as in a `Drop` impl written by hand.
-fn routine_input(
-    method: &ImplItemFn,
-    generics: &Generics,
-    self_ty: &[TokenTree],
-    krate: &CratePath,
-) -> TokenStream {
-    let mut routine = method.sig.output.clone();
-    routine.extend(method.stmts.iter().cloned());
-    if names_lifetime_param(&routine, &method.sig.generics) {
-        let (_, receiver, _) = first_receiver(&method.sig);
-        if let Some((_, ty)) = &receiver.ty {
-            return ReplaceReceiver(self_ty).replaced_type(&ty.iter().cloned().collect());
-        }
-    }
-    if !names_lifetime_param(&routine, generics) {
-        return quote!(_);
-    }
-    let runtime = krate.at(Span::call_site());
-    quote!(#runtime::__private::Pin<&mut #self_ty>)
-}
-
-/// The attributes of the routine that the outer `unsafe fn drop` takes too, the inner (`#![...]`)
-/// or the outer ones.
-///
-/// The lints that the routine expects fire in the inner function, whose own copy of the
-/// expectation they fulfil; on the outer one it stays an allowance.
-fn outer_fn_attrs(attrs: &[Attribute], inner: bool) -> TokenStream {
+/// `#[test]` needs no copy: rustc refuses it on a method.
+fn removal_attrs(attrs: &[Attribute]) -> TokenStream {
     let mut tokens = TokenStream::new();
     for attr in attrs {
-        if attr.is_inner() != inner || !is_inert(attr) {
-            continue;
-        }
-        if attr.is("expect") {
-            tokens.extend(attr.renamed("allow"));
-        } else {
-            attr.to_tokens(&mut tokens);
+        if let Some(meta) = removal_meta(&meta_tokens(attr)) {
+            let brackets = Group::new(Delimiter::Bracket, meta);
+            tokens.extend(quote!(# #brackets));
         }
     }
     tokens
 }
 
-/// Whether `attr` may stay on the outer `unsafe fn drop` as well: documentation, lint levels and
-/// `cfg`. Anything else, `#[target_feature]` above all, stays on the inner function only, which
-/// then fails to coerce to the safe function pointer it is called through; `cfg_attr` may hide
-/// any of them.
-fn is_inert(attr: &Attribute) -> bool {
-    ["doc", "allow", "warn", "deny", "forbid", "expect", "cfg"]
-        .iter()
-        .any(|name| attr.is(name))
+/// The meta item `meta` of an attribute if it can remove its item, reduced to what can.
+fn removal_meta(meta: &[TokenTree]) -> Option<TokenStream> {
+    if matches!(meta, [TokenTree::Ident(name), TokenTree::Group(_)] if is_name(name, "cfg")) {
+        return Some(meta.iter().cloned().collect());
+    }
+    let (name, predicate, metas) = cfg_attr_parts(meta)?;
+    let kept: Vec<TokenStream> = metas.iter().filter_map(|meta| removal_meta(meta)).collect();
+    if kept.is_empty() {
+        return None;
+    }
+    let mut inner = predicate;
+    for meta in kept {
+        Punct::new(',', Spacing::Alone).to_tokens(&mut inner);
+        inner.extend(meta);
+    }
+    let mut list = Group::new(Delimiter::Parenthesis, inner);
+    list.set_span(meta[1].span());
+    Some(quote!(#name #list))
 }
 
-/// The user's `drop` as a free function `__drop_inner` with the impl's generics, taking
-/// `__self` (or `mut __self`) in place of the typed receiver, with `Self` replaced.
-fn inner_fn(method: &ImplItemFn, self_ty: &[TokenTree], generics: &Generics) -> TokenStream {
-    let mut generics = generics.clone();
-    let self_ty = self_ty_named(&mut generics, self_ty);
-    let (body_self_ty, alias) = if is_punct(self_ty.first(), '<') {
-        let (alias, declaration) = self_alias(&generics, &self_ty);
-        (alias, Some(declaration))
-    } else {
-        (self_ty.clone(), None)
-    };
-
-    let replace = ReplaceReceiver(&self_ty);
-    let sig = &method.sig;
-    let (arg, receiver, comma) = first_receiver(sig);
-    let Some((_, ty)) = &receiver.ty else {
-        unreachable!("drop() should have a typed receiver");
-    };
-    let attrs = &arg.attrs;
-    let mutability = &receiver.mutability;
-    let self_ident = receiver_ident(receiver.self_token.span());
-    let ty = replace.replaced_type(&ty.iter().cloned().collect());
-    let mut inputs = quote!(#attrs #mutability #self_ident: #ty);
-    comma.to_tokens(&mut inputs);
-    let output = replace.replaced_type(&sig.output);
-    // The method's own lifetimes, which its receiver may name, are the routine's too.
-    let generics = replace.replaced_generics(&generics.with_lifetimes_of(&sig.generics));
-    let ident = Ident::new("__drop_inner", Span::call_site());
-    let safety = sig.safety.as_ref();
-    let signature = sig.with(safety, &ident, &generics, inputs, output);
-
-    let outer_attrs = method.attrs_placed(false);
-    let inner_attrs = method.attrs_placed(true);
-    let vis = &method.vis;
-    let stmts = ReplaceReceiver(&body_self_ty).replaced_block(&method.stmts);
-    quote! {
-        #[cfg_attr(clippy, allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn))]
-        #outer_attrs
-        #vis #signature {
-            #inner_attrs
-            fn __drop_inner() {}
-            #alias
-            #stmts
-        }
+/// Whether the meta item `meta` of an attribute is `name`, or a `cfg_attr` that holds one.
+fn holds_attr(meta: &[TokenTree], name: &str) -> bool {
+    match meta.first() {
+        Some(TokenTree::Ident(ident)) if is_name(ident, name) => true,
+        _ => cfg_attr_parts(meta)
+            .is_some_and(|(_, _, metas)| metas.iter().any(|meta| holds_attr(meta, name))),
     }
 }
 
-/// The self type `self_ty` with each lifetime it elides named, as one more lifetime parameter
-/// of the routine's `generics`.
-///
-/// Written where the body has `Self`, an elided lifetime would be elided anew each time: in a
-/// function type (`fn(&Self) -> &str`) it would be one more lifetime of that function's own,
-/// and no alias may elide one.
-fn self_ty_named(generics: &mut Generics, self_ty: &[TokenTree]) -> Vec<TokenTree> {
-    let mut elided = Vec::new();
-    let self_ty = name_elided(self_ty, &mut elided);
-    for lifetime in elided.iter().rev() {
-        generics.insert_lifetime(lifetime);
+/// The name, the predicate and the attributes of `cfg_attr(predicate, attrs..)`.
+fn cfg_attr_parts(meta: &[TokenTree]) -> Option<(&Ident, TokenStream, Vec<Vec<TokenTree>>)> {
+    let [TokenTree::Ident(name), TokenTree::Group(list)] = meta else {
+        return None;
+    };
+    if !is_name(name, "cfg_attr") {
+        return None;
     }
-    self_ty
-}
-
-/// The alias `__Self` through which the routine's body names a qualified self type
-/// (`<Foo as Id>::Out`), and the statement that declares it there.
-///
-/// Such a type may stand wherever a type does, but on stable Rust no struct pattern or
-/// expression (`Self { x }`) may name a type so, and an alias may. The alias takes the
-/// routine's generic parameters without bounds: a valid impl has lifetimes only, since a type
-/// or const parameter would be unconstrained; `self_ty` elides none of them.
-fn self_alias(generics: &Generics, self_ty: &[TokenTree]) -> (Vec<TokenTree>, TokenStream) {
-    let alias_name = Ident::new("__Self", Span::call_site());
-    let ty_generics = generics.ty_generics();
-    let alias: Vec<TokenTree> = quote!(#alias_name #ty_generics).into_iter().collect();
-    let params = generics.params_without_bounds();
-    let declaration = quote!(type #alias_name<#params> = #self_ty;);
-    (alias, declaration)
-}
-
-/// `tokens` of a type with each lifetime it elides (`'_`, `&T`) named with a fresh lifetime,
-/// recorded in `elided`; function types, whose elided lifetimes are their own, stay as they are.
-fn name_elided(tokens: &[TokenTree], elided: &mut Vec<TokenStream>) -> Vec<TokenTree> {
-    let fresh = |span: Span, elided: &mut Vec<TokenStream>| {
-        let name = format!("__elided{}", elided.len());
-        let lifetime: TokenStream = [
-            TokenTree::Punct(crate::syntax::punct('\'', Spacing::Joint, span)),
-            TokenTree::Ident(Ident::new(&name, Span::mixed_site().located_at(span))),
-        ]
-        .into_iter()
+    let list = flatten_none(list.stream());
+    let mut pieces = split_commas(&list).into_iter();
+    let (predicate, _) = pieces.next()?;
+    let metas = pieces
+        .map(|(meta, _)| flatten_none(meta.iter().cloned().collect()))
         .collect();
-        elided.push(lifetime.clone());
-        lifetime
-    };
-    let mut out = Vec::new();
-    let mut index = 0;
-    while let Some(token) = tokens.get(index) {
-        match token {
-            TokenTree::Punct(punct)
-                if punct.as_char() == '\''
-                    && matches!(tokens.get(index + 1), Some(TokenTree::Ident(ident)) if ident_eq(ident, "_")) =>
-            {
-                out.extend(fresh(tokens[index + 1].span(), elided));
-                index += 2;
-                continue;
-            }
-            TokenTree::Punct(punct) if punct.as_char() == '&' => {
-                out.push(TokenTree::Punct(crate::syntax::punct(
-                    '&',
-                    Spacing::Alone,
-                    punct.span(),
-                )));
-                if !is_punct(tokens.get(index + 1), '\'') {
-                    out.extend(fresh(punct.span(), elided));
-                }
-            }
-            // `fn(&u8)` and `Fn(&u8)` elide in a scope of their own.
-            TokenTree::Ident(ident)
-                if ident_eq(ident, "fn")
-                    || matches!(tokens.get(index + 1), Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Parenthesis) =>
-            {
-                let end = function_type_end(tokens, index + 1);
-                out.extend(tokens[index..end].iter().cloned());
-                index = end;
-                continue;
-            }
-            TokenTree::Group(group) if group.delimiter() != Delimiter::Brace => {
-                let inner: Vec<TokenTree> = group.stream().into_iter().collect();
-                let mut new = Group::new(
-                    group.delimiter(),
-                    name_elided(&inner, elided).into_iter().collect(),
-                );
-                new.set_span(group.span());
-                out.push(TokenTree::Group(new));
-            }
-            token => out.push(token.clone()),
-        }
-        index += 1;
-    }
-    out
+    Some((name, predicate.iter().cloned().collect(), metas))
 }
 
-/// The end of a function type or `Fn(...)` sugar whose parameters start at `start`: after its
-/// return type, at a top-level `,` or an unmatched `>`.
-fn function_type_end(tokens: &[TokenTree], start: usize) -> usize {
-    let mut index = start + 1;
-    if !(is_punct(tokens.get(index), '-') && is_punct(tokens.get(index + 1), '>')) {
-        return index.min(tokens.len());
-    }
-    index += 2;
-    let mut depth = 0_usize;
-    while let Some(token) = tokens.get(index) {
-        match token {
-            TokenTree::Punct(punct) if punct.as_char() == ',' && depth == 0 => break,
-            TokenTree::Punct(punct) if punct.as_char() == '<' => depth += 1,
-            TokenTree::Punct(punct)
-                if punct.as_char() == '>' && !is_punct(tokens.get(index - 1), '-') =>
-            {
-                if depth == 0 {
-                    break;
-                }
-                depth -= 1;
-            }
-            _ => {}
-        }
-        index += 1;
-    }
-    index
+/// The tokens inside the brackets of `attr`.
+fn meta_tokens(attr: &Attribute) -> Vec<TokenTree> {
+    attr.meta.to_token_stream().into_iter().collect()
 }
 
 #[cfg(test)]
@@ -615,107 +456,58 @@ mod tests {
         }
     }
 
-    /// The body of the rewritten `drop` around the inner function `inner`, which takes
-    /// `#[cfg_attr(clippy, allow(...))] {inner}` after the lints it allows, with the runtime
-    /// crate at `krate`; a routine without `#[deprecated]` or `cfg_attr`.
-    fn outer_body(krate: &str, inner: &str) -> String {
+    /// The check after an expanded impl, under `impl_attrs`, whose marker stands under
+    /// `routine_attrs`, with the runtime crate at `krate`.
+    fn check(krate: &str, impl_attrs: &str, routine_attrs: &str) -> String {
         format!(
-            "fn __drop_inner(_: impl {krate}::__private::DropRoutineExists) {{}} {{ \
-             #[cfg_attr(clippy, allow(clippy::missing_const_for_fn, clippy::needless_pass_by_value, clippy::single_call_fn))] \
-             {inner} let __routine: fn(_) = __drop_inner; __routine(self); }}"
+            "{impl_attrs} const _: () = {{ enum DropRoutine {{}} {routine_attrs} \
+             #[diagnostic::do_not_recommend] \
+             unsafe impl {krate}::__private::DropRoutineExists for DropRoutine {{}} \
+             {krate}::__private::routine_exists::<DropRoutine>() }};"
         )
     }
 
     #[test]
     fn expansion() {
+        let token = "_: ::kelvane::__private::DropToken,";
         let cases = [
             (
                 "impl<T> PinnedDrop for Foo<T> { fn drop(mut self: Pin<&mut Self>) { self.x = 0; } }",
                 format!(
-                    "#[doc(hidden)] impl<T> ::kelvane::__private::PinnedDrop for Foo<T> {{ \
-                     unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
-                    outer_body(
+                    "#[doc(hidden)] unsafe impl<T> ::kelvane::__private::PinnedDrop for Foo<T> {{ \
+                     fn drop(mut self: Pin<&mut Self>, {token}) {{ self.x = 0; }} }} {}",
+                    check("::kelvane", "", ""),
+                ),
+            ),
+            // The routine keeps its attributes, and the marker takes what of them can remove
+            // it; the check takes the impl's.
+            (
+                "#[cfg(all())] #[allow(unused)] impl<T: Clone> PinnedDrop for Foo<T> where T: Copy { \
+                 /// Doc.\n #[inline] #[r#cfg(a)] #[cfg_attr(b, cfg(c), inline, cfg_attr(d, doc = \"x\", cfg(e)))] \
+                 #[cfg_attr(f, allow(unused))] \
+                 fn drop(self: core::pin::Pin<&mut Self>,) -> () { #![allow(unused)] Self::new(&self); } }",
+                format!(
+                    "#[cfg(all())] #[allow(unused)] #[doc(hidden)] \
+                     unsafe impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy {{ \
+                     #[allow(unused_attributes, useless_deprecated)] /// Doc.\n #[inline] #[r#cfg(a)] \
+                     #[cfg_attr(b, cfg(c), inline, cfg_attr(d, doc = \"x\", cfg(e)))] \
+                     #[cfg_attr(f, allow(unused))] \
+                     fn drop(self: core::pin::Pin<&mut Self>, {token}) -> () {{ \
+                     #![allow(unused)] Self::new(&self); }} }} {}",
+                    check(
                         "::kelvane",
-                        "fn __drop_inner<T>(mut __self: Pin<&mut Foo<T>>) { fn __drop_inner() {} __self.x = 0; }",
+                        "#[cfg(all())]",
+                        "#[r#cfg(a)] #[cfg_attr(b, cfg(c), cfg_attr(d, cfg(e)))]",
                     ),
                 ),
             ),
             (
-                "#[cfg(all())] impl<T: Clone> PinnedDrop for Foo<T> where T: Copy { \
-                 /// Doc.\n #[inline] fn drop<U>(self: core::pin::Pin<&mut Self>) -> () { Self::new(&self); } }",
+                "impl PinnedDrop for Foo { #[deprecated] fn drop(self: Pin<&mut Self>) {} }",
                 format!(
-                    "#[cfg(all())] #[doc(hidden)] impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy {{ \
-                     /// Doc.\n unsafe fn drop<U>(self: core::pin::Pin<&mut Self>) -> () {{ {} }} }}",
-                    outer_body(
-                        "::kelvane",
-                        "/// Doc.\n #[inline] \
-                         fn __drop_inner<T: Clone>(__self: core::pin::Pin<&mut Foo<T>>) -> () where T: Copy { \
-                         fn __drop_inner() {} <Foo<T>>::new(&__self); }",
-                    ),
-                ),
-            ),
-            // Names are read plain or raw: `r#cfg` stays on the outer function as `cfg` does,
-            // `r#inline` goes to the inner one only.
-            (
-                "impl r#PinnedDrop for Foo { \
-                 #[r#cfg(all())] #[r#inline] fn r#drop(self: r#Pin<&mut Self>) {} }",
-                format!(
-                    "#[doc(hidden)] impl ::kelvane::__private::PinnedDrop for Foo {{ \
-                     #[r#cfg(all())] unsafe fn r#drop(self: r#Pin<&mut Self>) {{ {} }} }}",
-                    outer_body(
-                        "::kelvane",
-                        "#[r#cfg(all())] #[r#inline] \
-                         fn __drop_inner(__self: r#Pin<&mut Foo>) { fn __drop_inner() {} }",
-                    ),
-                ),
-            ),
-            // A qualified self type reaches the body through an alias, which struct patterns
-            // and expressions can name; the lifetimes it elides outside of function types
-            // become parameters of the alias and the routine.
-            (
-                "impl<'a: 'b, 'b> PinnedDrop for <&Foo as Id<'a, '_, fn(&u8)>>::Out { \
-                 fn drop(self: Pin<&mut Self>) { let Self { x } = &*self; Self::f(x); } }",
-                format!(
-                    "#[doc(hidden)] impl<'a: 'b, 'b> ::kelvane::__private::PinnedDrop \
-                     for <&Foo as Id<'a, '_, fn(&u8)>>::Out {{ \
-                     unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
-                    outer_body(
-                        "::kelvane",
-                        "fn __drop_inner<'__elided0, '__elided1, 'a: 'b, 'b>(\
-                         __self: Pin<&mut <&'__elided0 Foo as Id<'a, '__elided1, fn(&u8)>>::Out>) { \
-                         fn __drop_inner() {} \
-                         type __Self<'__elided0, '__elided1, 'a, 'b> = \
-                         <&'__elided0 Foo as Id<'a, '__elided1, fn(&u8)>>::Out; \
-                         let __Self::<'__elided0, '__elided1, 'a, 'b> { x } = &*__self; \
-                         <__Self<'__elided0, '__elided1, 'a, 'b>>::f(x); }",
-                    ),
-                ),
-            ),
-            // An expectation is met in the inner function; the outer one allows the lint.
-            (
-                "impl PinnedDrop for Foo { #[r#expect(unused)] fn drop(self: Pin<&mut Self>) {} }",
-                format!(
-                    "#[doc(hidden)] impl ::kelvane::__private::PinnedDrop for Foo {{ \
-                     #[allow(unused)] unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
-                    outer_body(
-                        "::kelvane",
-                        "#[r#expect(unused)] \
-                         fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} }",
-                    ),
-                ),
-            ),
-            // Only a routine that may be deprecated has its call allow the lint.
-            (
-                "impl PinnedDrop for Foo { #[cfg_attr(all(), deprecated)] fn drop(self: Pin<&mut Self>) {} }",
-                format!(
-                    "#[doc(hidden)] impl ::kelvane::__private::PinnedDrop for Foo {{ \
-                     unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
-                    outer_body(
-                        "::kelvane",
-                        "#[cfg_attr(all(), deprecated)] \
-                         fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} }",
-                    )
-                    .replace("let __routine", "#[allow(deprecated)] let __routine"),
+                    "#[doc(hidden)] unsafe impl ::kelvane::__private::PinnedDrop for Foo {{ \
+                     #[allow(unused_attributes, useless_deprecated)] #[deprecated] \
+                     fn drop(self: Pin<&mut Self>, {token}) {{}} }} {}",
+                    check("::kelvane", "", ""),
                 ),
             ),
         ];
@@ -727,39 +519,39 @@ mod tests {
 
     #[test]
     fn placeholder_follows_an_error_for_path_self_types_only() {
-        let placeholder =
-            "impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy { \
-                           unsafe fn drop(self: ::kelvane::__private::Pin<&mut Self>) {} }";
+        let header =
+            "unsafe impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy";
         let cases = [
             (
                 "impl<T: Clone> PinnedDrop for Foo<T> where T: Copy {}",
-                true,
+                Some(format!("{header} {{}}")),
             ),
             (
                 "impl<T: Clone> Drop for Foo<T> where T: Copy { fn drop(&mut self) {} }",
-                true,
+                Some(format!("{header} {{}}")),
+            ),
+            // The receiver names the user's `Pin`, which an import may bring.
+            (
+                "impl<T: Clone> PinnedDrop for Foo<T> where T: Copy { fn drop(self: std::pin::Pin<&Self>) {} }",
+                Some(format!(
+                    "{header} {{ fn drop(self: std::pin::Pin<&mut Self>, \
+                     _: ::kelvane::__private::DropToken,) {{}} }}"
+                )),
             ),
             (
                 "impl PinnedDrop for &Foo { fn drop(self: Pin<&mut Self>) {} }",
-                false,
+                None,
             ),
         ];
-        for (input, has_placeholder) in cases {
+        for (input, placeholder) in cases {
             let output = spaced(attribute(&TokenStream::new(), lex(input)));
             assert!(
                 output.starts_with(": : core : : compile_error !"),
                 "`{input}` gives `{output}`"
             );
-            assert_eq!(
-                output.ends_with(&printed(placeholder)),
-                has_placeholder,
-                "`{input}` gives `{output}`"
-            );
-            assert_eq!(
-                output.matches("compile_error").count(),
-                1,
-                "`{input}` gives `{output}`"
-            );
+            let after_error = output.find("} ").map_or("", |end| output[end + 1..].trim());
+            let expected = placeholder.as_deref().map_or_else(String::new, printed);
+            assert_eq!(after_error, expected.trim(), "after the error of `{input}`");
         }
     }
 
@@ -768,24 +560,23 @@ mod tests {
         let valid = "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }";
         let empty = "impl PinnedDrop for Foo {}";
         let expanded = format!(
-            "#[doc(hidden)] impl kv::__private::PinnedDrop for Foo {{ \
-             unsafe fn drop(self: Pin<&mut Self>) {{ {} }} }}",
-            outer_body(
-                "kv",
-                "fn __drop_inner(__self: Pin<&mut Foo>) { fn __drop_inner() {} }"
-            ),
+            "#[doc(hidden)] unsafe impl kv::__private::PinnedDrop for Foo {{ \
+             fn drop(self: Pin<&mut Self>, _: kv::__private::DropToken,) {{}} }} {}",
+            check("kv", "", ""),
         );
         // The placeholder after an error names the given path, or `::kelvane` when the
         // arguments themselves are wrong.
-        let placeholder = |krate: &str| {
-            format!(
-                "impl {krate}::__private::PinnedDrop for Foo {{ \
-                 unsafe fn drop(self: {krate}::__private::Pin<&mut Self>) {{}} }}"
-            )
+        let placeholder = |krate: &str, routine: bool| {
+            let routine = if routine {
+                format!("fn drop(self: Pin<&mut Self>, _: {krate}::__private::DropToken,) {{}}")
+            } else {
+                String::new()
+            };
+            format!("unsafe impl {krate}::__private::PinnedDrop for Foo {{ {routine} }}")
         };
-        let failed = |message: &str, krate: &str| {
+        let failed = |message: &str, krate: &str, routine: bool| {
             let mut tokens = Error::new(Span::call_site(), message).into_compile_error();
-            tokens.extend(lex(&placeholder(krate)));
+            tokens.extend(lex(&placeholder(krate, routine)));
             spaced(tokens)
         };
         let cases = [
@@ -794,22 +585,26 @@ mod tests {
             (
                 "crate = kv",
                 empty,
-                failed("not all trait items implemented, missing: `drop`", "kv"),
+                failed(
+                    "not all trait items implemented, missing: `drop`",
+                    "kv",
+                    false,
+                ),
             ),
             (
                 "crate = kv, foo",
                 valid,
-                failed("unexpected argument: `foo`", "::kelvane"),
+                failed("unexpected argument: `foo`", "::kelvane", true),
             ),
             (
                 "foo, crate = kv",
                 valid,
-                failed("unexpected argument: `foo , crate = kv`", "::kelvane"),
+                failed("unexpected argument: `foo , crate = kv`", "::kelvane", true),
             ),
             (
                 "crate = kv, crate = kv",
                 valid,
-                failed("duplicate `crate` argument", "::kelvane"),
+                failed("duplicate `crate` argument", "::kelvane", true),
             ),
         ];
         for (args, input, expected) in cases {

@@ -283,7 +283,8 @@ fn is_compile_error(item: &Item) -> bool {
     item.ident.is_none() && path == ":: core :: compile_error" && literal.is_ok()
 }
 
-/// The empty `PinnedDrop` impl that follows a `#[pinned_drop]` error.
+/// The empty `PinnedDrop` impl that follows a `#[pinned_drop]` error, with at most a routine
+/// that does nothing.
 fn is_placeholder(item: &Item) -> bool {
     let Item::Impl(item) = item else {
         return false;
@@ -291,15 +292,20 @@ fn is_placeholder(item: &Item) -> bool {
     let (None, Some((path, _))) = (item.modifiers.polarity, &item.trait_) else {
         return false;
     };
-    let [ImplItem::Fn(method)] = &item.items[..] else {
-        return false;
+    let empty_routine = match &item.items[..] {
+        [] => true,
+        [ImplItem::Fn(method)] => {
+            method.sig.ident == "drop"
+                && matches!(method.sig.safety, Safety::Default)
+                && method.block.stmts.is_empty()
+        }
+        _ => false,
     };
     path.to_token_stream()
         .to_string()
         .ends_with(":: __private :: PinnedDrop")
-        && method.sig.ident == "drop"
-        && matches!(method.sig.safety, Safety::Unsafe(_))
-        && method.block.stmts.is_empty()
+        && item.unsafety.is_some()
+        && empty_routine
 }
 
 /// Whether the identifier `compile_error` occurs anywhere in `tokens`.

@@ -493,16 +493,11 @@ fn compare_impl(parsed: &syn::ItemImpl, input: &TokenStream, diff: &mut Diff) {
             );
             continue;
         };
-        compare_method(method, ours_method, self_ty, diff);
+        compare_method(method, ours_method, diff);
     }
 }
 
-fn compare_method(
-    method: &syn::ImplItemFn,
-    ours: &syntax::ImplItemFn,
-    self_ty: &syn::Type,
-    diff: &mut Diff,
-) {
+fn compare_method(method: &syn::ImplItemFn, ours: &syntax::ImplItemFn, diff: &mut Diff) {
     let sig = &method.sig;
     diff.check(
         "a method's name",
@@ -519,21 +514,11 @@ fn compare_method(
         syn_tokens(sig),
         our_tokens(&ours.sig),
     );
-    let syn::Type::Path(self_ty) = self_ty else {
-        return;
-    };
-    // A qualified self type loses its qualified part in the oracle, and one that names
-    // `Self` (which the compiler rejects) is replaced within itself there.
-    let self_ty_tokens = quote::ToTokens::to_token_stream(self_ty);
-    if self_ty.qself.is_some() || crate::utils::contains_ident(&self_ty_tokens, "Self") {
-        return;
-    }
-    let mut block = method.block.clone();
-    Oracle(self_ty).visit_block_mut(&mut block);
-    let syn_body: Vec<String> = block.stmts.iter().map(syn_tokens).collect();
-    let self_ty: Vec<TokenTree> = self_ty_tokens.into_iter().collect();
-    let ours_body = ReplaceReceiver(&self_ty).replaced_block(&ours.stmts);
-    diff.check("a rewritten body", syn_body.join(" "), spaced(ours_body));
+    diff.check(
+        "a method's body",
+        syn_tokens(&method.block),
+        our_tokens(ours.body()),
+    );
 }
 
 /// `ty` without the groups without delimiters around it.

@@ -890,68 +890,6 @@ const RECEIVERS: &[(&str, Verdict)] = &[
     ("self: __open_none Pin<&mut Self> __close_none", Either),
     ("self: Pin<&mut __open_none Self __close_none>", Either),
 ];
-const BODY_STATEMENTS: &[&str] = &[
-    "self.x = 0;",
-    "let _ = Self::new();",
-    "let Self { a, .. } = &mut *self;",
-    "m!(self, Self);",
-    "m!(fn f() {} self);",
-    "m! { impl Bar { const C: Self = <Self as Tr>::K; } }",
-    "fn inner(&self) -> Self { self }",
-    "impl Foo { fn f(self) -> Self { self } }",
-    "macro_rules! m { () => { self.x } }",
-    "macro_rules! n { () => { fn f() {} } }",
-    "let _ = Self::A;",
-    "let _ = <Self as Tr>::X;",
-    "let x: Self = Self { a: 1 };",
-    "match self { Self::V(x) => {} _ => {} }",
-    "let _ = |x: Self| self;",
-    "println!(\"{}\", self.x);",
-    "self::f();",
-    "let _ = Self(a);",
-    "let _: fn(Self) -> Self;",
-    "let Self(a) = v;",
-    "if let Self::V { .. } = v {}",
-    "let _ = Self;",
-    "let _ = m!(Self::new());",
-    "m!(Self: Sized, Self::X, Self:);",
-    "__drop_inner();",
-    "let _ = Self::X::<u8>::Y;",
-    "let _: Vec<Self> = Vec::new();",
-    "let _ = Self::<u8>::new();",
-    "let _ = __open_none Self::new() __close_none;",
-    "let _: __open_none Self __close_none = __open_none self __close_none;",
-    "m!(__open_none Self::X __close_none, __open_none self __close_none);",
-    "if x == Self::A { self.f(); } else if let Self::B(y) = v { let _ = y; }",
-    "match self { Self::A => if a {} else {} Self::B(x) => {} _ => Self::C }",
-    "let _ = match x { Self::A if self.f() => 1, Self::B { .. } => 2, _ => 3 };",
-    "for Self(x) in Self::all() { let _ = Self::N; }",
-    "while let Some(Self { a, .. }) = Self::next() { break; }",
-    "if let Self::A | Self::B(..) = self {}",
-    "let _ = |x: &Self| -> Self { *x };",
-    "let _ = |m: Map<u8, Self>, k: Self| k;",
-    "let _ = x as Self;",
-    "let _ = x as fn(Self) -> Self as u8 * Self(3).0;",
-    "let _ = a > <Self as Tr>::K;",
-    "let _ = Self::V { a: Self::N, ..Self::default() };",
-    "let Self::V { a: Self(b), .. } = v else { return };",
-    "const C: Self = Self;",
-    "struct Inner(Self);",
-    "if a {} #[allow(unused)] struct Later(Box<Self>);",
-    "let v: [Self; 2] = [Self::A, Self::B];",
-    "unsafe { Self::f(self) };",
-    "let _ = async move { self };",
-    "let _ = <Self>::f() < Self::N;",
-    "let _ = Vec::<Self>::new();",
-    "'a: loop { break 'a self; }",
-    "m! { self Self } self.f();",
-    "#[allow(unused)] let _ = Self::A;",
-    "match v { Self::A(x) if x < Self::N => {} Self::B(y) if y < 2 => {}, Self::C(z) => {} }",
-    "let _ = x as u32 <= Self(3).0;",
-    "let _ = (x as u8 | Self(1).0, y.await | Self(2).0);",
-    "assert!(self.f == g as fn(Self) -> Self);",
-    "{ self.x; } { impl Bar { fn f(&self) -> Self { self } } }",
-];
 /// Impl items that `#[pinned_drop]` does not accept, wherever they stand.
 const OTHER_IMPL_ITEMS: &[&str] = &[
     "const X: u8 = 0;",
@@ -1003,7 +941,7 @@ fn pinned_drop_impl(rng: &mut Rng) -> Source {
     source
 }
 
-/// A `fn drop` with random qualifiers, receiver, return type and body.
+/// A `fn drop` with random qualifiers, receiver and return type.
 fn drop_fn(rng: &mut Rng, source: &mut Source) {
     source.text(rng.pick(&["", "", "#[inline]", "/// docs"]));
     source.text(rng.pick(&["", "", "pub"]));
@@ -1031,9 +969,5 @@ fn drop_fn(rng: &mut Rng, source: &mut Source) {
         source.push((";", Reject));
         return;
     }
-    source.text("{");
-    for _ in 0..rng.below(4) {
-        source.text(rng.pick(BODY_STATEMENTS));
-    }
-    source.text("}");
+    source.text("{}");
 }

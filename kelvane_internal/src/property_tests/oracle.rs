@@ -1,17 +1,18 @@
 //! The `Self` rewrite as it was written on syn's syntax tree, the oracle of the token-level one.
 //!
 //! It distinguishes type paths, expression paths, struct patterns, macros and nested items by
-//! syn's parse of the body, where the crate's rewrite reads the same from tokens alone.
+//! syn's parse of field types and generics, where the crate's rewrite reads the same from
+//! tokens alone.
 
 use std::mem;
 
-use proc_macro2::{Group, Spacing, Span, TokenStream, TokenTree};
+use proc_macro2::{Group, Span, TokenStream, TokenTree};
 use quote::ToTokens;
 use syn::parse::Parse;
 use syn::visit_mut::{self, VisitMut};
 use syn::{
-    ExprPath, ExprStruct, Generics, Ident, Item, Macro, PatStruct, PatTupleStruct, Path,
-    PathArguments, QSelf, Token, Type, TypePath, Visibility,
+    ExprPath, ExprStruct, Generics, Item, Macro, PatStruct, PatTupleStruct, Path, PathArguments,
+    QSelf, Token, Type, TypePath, Visibility,
 };
 
 /// A copy of `node` whose top-level tokens carry `span`.
@@ -31,23 +32,6 @@ fn respan_tokens(tokens: TokenStream, span: Span) -> TokenStream {
         .collect()
 }
 
-/// The identifier `__self` that takes the place of the receiver `self` at `span`.
-///
-/// It has the hygiene of a macro's own local, so that a `__self` the user
-/// writes neither shadows it nor is shadowed by it.
-fn receiver_ident(span: Span) -> Ident {
-    Ident::new("__self", Span::mixed_site().located_at(span))
-}
-
-/// Turns the identifier `self` into `__self` (at its location); returns whether it did.
-fn prepend_underscore_to_self(ident: &mut Ident) -> bool {
-    let is_self = ident == "self";
-    if is_self {
-        *ident = receiver_ident(ident.span());
-    }
-    is_self
-}
-
 /// Whether the identifier `name` occurs anywhere in `tokens`, groups included.
 fn contains_ident(tokens: TokenStream, name: &str) -> bool {
     tokens.into_iter().any(|token| match token {
@@ -57,10 +41,10 @@ fn contains_ident(tokens: TokenStream, name: &str) -> bool {
     })
 }
 
-/// Whether `tokens` may declare a `self` or `Self` of their own, groups included: `impl`,
+/// Whether `tokens` may declare a `Self` of their own, groups included: `impl`,
 /// `trait`, `struct` or `enum` occurs in them, a `fn` that no parameter list follows, since
 /// `fn(u8)` is a pointer type, or a `union` that a name follows.
-fn declares_own_receiver(tokens: TokenStream) -> bool {
+fn declares_own_self(tokens: TokenStream) -> bool {
     let tokens: Vec<TokenTree> = tokens.into_iter().collect();
     tokens.iter().enumerate().any(|(at, token)| match token {
         TokenTree::Ident(ident) if ident == "fn" => !matches!(
@@ -73,12 +57,12 @@ fn declares_own_receiver(tokens: TokenStream) -> bool {
         TokenTree::Ident(ident) => ["impl", "trait", "struct", "enum"]
             .iter()
             .any(|keyword| ident == keyword),
-        TokenTree::Group(group) => declares_own_receiver(group.stream()),
+        TokenTree::Group(group) => declares_own_self(group.stream()),
         TokenTree::Literal(_) | TokenTree::Punct(_) => false,
     })
 }
 
-/// A visitor that replaces `Self` by the self type and `self` by `__self`, leaving nested items alone.
+/// A visitor that replaces `Self` by the self type, leaving nested items alone.
 pub(super) struct ReplaceReceiver<'a>(pub(super) &'a TypePath);
 
 impl ReplaceReceiver<'_> {
@@ -164,23 +148,15 @@ impl ReplaceReceiver<'_> {
     }
 
     /// Rewrites the tokens of a macro invocation; returns whether anything changed.
-    ///
-    /// `self` that starts a path (`self::f`) names the module, not the receiver, and stays.
     fn visit_token_stream(&self, tokens: &mut TokenStream) -> bool {
         let input: Vec<TokenTree> = tokens.clone().into_iter().collect();
         let mut out = Vec::with_capacity(input.len());
         let mut modified = false;
-        for (index, token) in input.iter().enumerate() {
-            let path_follows = starts_path(&input[index + 1..]);
+        for token in &input {
             match token {
                 TokenTree::Ident(ident) if ident == "Self" => {
                     modified = true;
                     out.extend(self.self_turbofish(ident.span()).into_token_stream());
-                }
-                TokenTree::Ident(ident) if !path_follows => {
-                    let mut ident = ident.clone();
-                    modified |= prepend_underscore_to_self(&mut ident);
-                    out.push(TokenTree::Ident(ident));
                 }
                 TokenTree::Group(group) => {
                     let mut content = group.stream();
@@ -197,15 +173,6 @@ impl ReplaceReceiver<'_> {
         }
         modified
     }
-}
-
-/// Whether `tokens` begin with a path separator: a joint `:` followed by another `:`.
-fn starts_path(tokens: &[TokenTree]) -> bool {
-    matches!(
-        tokens,
-        [TokenTree::Punct(first), TokenTree::Punct(second), ..]
-            if first.as_char() == ':' && first.spacing() == Spacing::Joint && second.as_char() == ':'
-    )
 }
 
 impl VisitMut for ReplaceReceiver<'_> {
@@ -251,9 +218,6 @@ impl VisitMut for ReplaceReceiver<'_> {
     }
 
     fn visit_path_mut(&mut self, path: &mut Path) {
-        if path.segments.len() == 1 {
-            prepend_underscore_to_self(&mut path.segments[0].ident);
-        }
         for segment in &mut path.segments {
             self.visit_path_arguments_mut(&mut segment.arguments);
         }
@@ -268,7 +232,7 @@ impl VisitMut for ReplaceReceiver<'_> {
     }
 
     fn visit_macro_mut(&mut self, mac: &mut Macro) {
-        if !declares_own_receiver(mac.tokens.clone()) {
+        if !declares_own_self(mac.tokens.clone()) {
             self.visit_token_stream(&mut mac.tokens);
         }
     }

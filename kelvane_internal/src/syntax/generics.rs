@@ -133,23 +133,6 @@ impl Generics {
         self.where_clause.to_token_stream()
     }
 
-    /// The parameters as declared, without bounds and in the order written, separated by
-    /// commas, without the angle brackets.
-    pub(crate) fn params_without_bounds(&self) -> TokenStream {
-        let mut tokens = TokenStream::new();
-        for (index, param) in self.params.iter().enumerate() {
-            if index > 0 {
-                Punct::new(',', Spacing::Alone).to_tokens(&mut tokens);
-            }
-            let mut param = param.clone();
-            if param.kind != ParamKind::Const {
-                param.bounds = TokenStream::new();
-            }
-            param.write(Form::Full, &mut tokens);
-        }
-        tokens
-    }
-
     /// Inserts `'name` as the first parameter.
     pub(crate) fn insert_lifetime(&mut self, lifetime: &TokenStream) {
         let ident = lifetime
@@ -180,33 +163,6 @@ impl Generics {
             .get_or_insert_with(|| Punct::new('<', Spacing::Alone));
         self.gt
             .get_or_insert_with(|| Punct::new('>', Spacing::Alone));
-    }
-
-    /// A copy with the lifetime parameters of `method`, a method's own generics, before its own
-    /// parameters, for a free function that takes the method's place.
-    pub(crate) fn with_lifetimes_of(&self, method: &Generics) -> Self {
-        let mut generics = self.clone();
-        let lifetimes = method
-            .params
-            .iter()
-            .filter(|param| param.kind == ParamKind::Lifetime)
-            .map(|param| {
-                let mut param = param.clone();
-                param
-                    .comma
-                    .get_or_insert_with(|| Punct::new(',', Spacing::Alone));
-                param
-            });
-        generics.params.splice(0..0, lifetimes);
-        if !generics.params.is_empty() {
-            generics
-                .lt
-                .get_or_insert_with(|| Punct::new('<', Spacing::Alone));
-            generics
-                .gt
-                .get_or_insert_with(|| Punct::new('>', Spacing::Alone));
-        }
-        generics
     }
 
     /// A copy with `rewrite` applied to every bound, type, default and predicate.

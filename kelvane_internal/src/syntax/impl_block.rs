@@ -50,8 +50,6 @@ pub(crate) struct ImplItemFn {
     defaultness: Option<Ident>,
     pub(crate) sig: Signature,
     brace: Group,
-    /// The statements of the body, after its inner attributes.
-    pub(crate) stmts: Vec<TokenTree>,
 }
 
 /// The signature of a function.
@@ -84,11 +82,8 @@ pub(crate) struct FnArg {
 
 /// A `self` parameter: `self`, `&'a mut self` or `mut self: Type`.
 pub(crate) struct Receiver {
-    reference: Vec<TokenTree>,
-    pub(crate) mutability: Option<Ident>,
-    pub(crate) self_token: Ident,
-    /// The colon and the type of a typed receiver.
-    pub(crate) ty: Option<(Punct, Vec<TokenTree>)>,
+    /// The type of a typed receiver.
+    pub(crate) ty: Option<Vec<TokenTree>>,
 }
 
 impl ImplBlock {
@@ -363,7 +358,6 @@ impl ImplItem {
                         defaultness,
                         sig,
                         brace: brace.clone(),
-                        stmts: body_cursor.rest().to_vec(),
                     }));
                 }
             }
@@ -429,9 +423,9 @@ impl ImplItemFn {
         tokens
     }
 
-    /// The span of the braces of the body.
-    pub(crate) fn brace_span(&self) -> Span {
-        self.brace.span()
+    /// The body as the compiler handed it over, its braces included.
+    pub(crate) fn body(&self) -> &Group {
+        &self.brace
     }
 }
 
@@ -495,23 +489,15 @@ impl Signature {
         tokens
     }
 
-    /// The signature with `safety`, `ident`, `generics` and `inputs` in place of its own, as
-    /// `fn` items write it.
-    pub(crate) fn with(
-        &self,
-        safety: Option<&Ident>,
-        ident: &Ident,
-        generics: &Generics,
-        inputs: TokenStream,
-        output: TokenStream,
-    ) -> TokenStream {
+    /// The signature with `fn_token` and the parameters `inputs` in place of its own.
+    pub(crate) fn with(&self, fn_token: &Ident, inputs: TokenStream) -> TokenStream {
         let mut tokens = self.constness.to_token_stream();
         self.asyncness.to_tokens(&mut tokens);
-        safety.to_tokens(&mut tokens);
+        self.safety.to_tokens(&mut tokens);
         self.abi.to_tokens(&mut tokens);
-        self.fn_token.to_tokens(&mut tokens);
-        ident.to_tokens(&mut tokens);
-        generics.to_tokens(&mut tokens);
+        fn_token.to_tokens(&mut tokens);
+        self.ident.to_tokens(&mut tokens);
+        self.generics.to_tokens(&mut tokens);
         let mut params = inputs;
         if !self.variadic.is_empty() {
             if self.inputs.last().is_some_and(|(_, comma)| comma.is_none()) {
@@ -525,21 +511,15 @@ impl Signature {
         let mut paren = Group::new(Delimiter::Parenthesis, params);
         paren.set_span(self.paren.span());
         paren.to_tokens(&mut tokens);
-        output.to_tokens(&mut tokens);
-        generics.where_tokens().to_tokens(&mut tokens);
+        self.output.to_tokens(&mut tokens);
+        self.generics.where_tokens().to_tokens(&mut tokens);
         tokens
     }
 }
 
 impl ToTokens for Signature {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        let written = self.with(
-            self.safety.as_ref(),
-            &self.ident,
-            &self.generics,
-            self.input_tokens(),
-            self.output.clone(),
-        );
+        let written = self.with(&self.fn_token, self.input_tokens());
         written.to_tokens(tokens);
     }
 }
@@ -593,47 +573,19 @@ impl ToTokens for FnArg {
 
 impl Receiver {
     fn read(cursor: &mut Cursor<'_>) -> Option<Self> {
-        let mut reference = Vec::new();
-        if let Some(ampersand) = cursor.eat_punct('&') {
-            reference.push(TokenTree::Punct(ampersand.clone()));
-            if cursor.peek_punct('\'') {
-                reference.extend(cursor.advance(2).iter().cloned());
-            }
+        let reference = cursor.eat_punct('&').is_some();
+        if reference && cursor.peek_punct('\'') {
+            cursor.advance(2);
         }
-        let mutability = cursor.eat_keyword("mut").cloned();
-        let self_token = cursor.eat_keyword("self")?.clone();
+        cursor.eat_keyword("mut");
+        cursor.eat_keyword("self")?;
         let ty = match cursor.eat_punct(':') {
-            Some(colon) if reference.is_empty() => Some((colon.clone(), cursor.rest().to_vec())),
+            Some(_) if !reference => Some(cursor.rest().to_vec()),
             Some(_) => return None,
             None if cursor.is_empty() => None,
             None => return None,
         };
-        Some(Self {
-            reference,
-            mutability,
-            self_token,
-            ty,
-        })
-    }
-
-    /// The receiver as written, with `mutability` in place of its own.
-    pub(crate) fn with_mutability(
-        &self,
-        attrs: &[Attribute],
-        mutability: Option<&Ident>,
-    ) -> TokenStream {
-        let mut tokens = TokenStream::new();
-        for attr in attrs {
-            attr.to_tokens(&mut tokens);
-        }
-        self.reference[..].to_tokens(&mut tokens);
-        mutability.to_tokens(&mut tokens);
-        self.self_token.to_tokens(&mut tokens);
-        if let Some((colon, ty)) = &self.ty {
-            colon.to_tokens(&mut tokens);
-            ty[..].to_tokens(&mut tokens);
-        }
-        tokens
+        Some(Self { ty })
     }
 }
 

@@ -17,13 +17,11 @@ mod stream;
 mod tokens;
 
 pub(crate) use self::attr::{read_mod_path, Attribute, AttributeSlice, Meta, MetaKind};
-pub(crate) use self::cursor::{
-    ends_operand, flatten_none, split_commas, starts_macro_call, Cursor,
-};
+pub(crate) use self::cursor::{flatten_none, split_commas, starts_macro_call, Cursor};
 pub(crate) use self::error::{Error, Result};
 pub(crate) use self::generics::{Generics, ParamKind, WhereClause};
 pub(crate) use self::impl_block::{
-    is_path_type, path_segments, FnArg, ImplBlock, ImplItem, ImplItemFn, Receiver, Signature,
+    is_path_type, path_segments, FnArg, ImplBlock, ImplItem, ImplItemFn, Signature,
 };
 pub(crate) use self::item::{body_position, Body, Data, Field, Fields, Item, Variant, Visibility};
 pub(crate) use self::quote::{punct, ToTokens};

@@ -100,15 +100,6 @@ fn collect_token_lifetimes(tokens: &TokenStream, found: &mut Vec<String>) {
     }
 }
 
-/// Whether `tokens` name one of the lifetime parameters of `generics`.
-pub(crate) fn names_lifetime_param(tokens: &TokenStream, generics: &Generics) -> bool {
-    let mut found = Vec::new();
-    collect_token_lifetimes(tokens, &mut found);
-    lifetime_params(generics)
-        .iter()
-        .any(|param| found.contains(param))
-}
-
 /// The lifetime parameters of `generics`, each as `'name`.
 fn lifetime_params(generics: &Generics) -> Vec<String> {
     let mut lifetimes = Vec::new();

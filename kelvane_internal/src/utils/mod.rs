@@ -1,18 +1,17 @@
-//! Helpers shared by the macros: `Self` rewriting (format strings' captures included), the
-//! runtime crate's path, lifetime and visibility helpers, and the pieces of generated code
-//! every generator writes alike.
+//! Helpers shared by the macros: `Self` rewriting in field types, the runtime crate's path,
+//! lifetime and visibility helpers, and the pieces of generated code every generator writes
+//! alike.
 
 mod crate_path;
-mod format_args;
 mod generics;
 mod receiver;
 
 pub(crate) use self::crate_path::{CratePath, CratePathAt};
 pub(crate) use self::generics::{
-    determine_lifetime_name, determine_visibility, item_type, lifetime, names_lifetime_param,
-    outlives_predicate, params_of_kinds, type_and_const_params,
+    determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
+    params_of_kinds, type_and_const_params,
 };
-pub(crate) use self::receiver::{contains_ident, receiver_ident, ReplaceReceiver};
+pub(crate) use self::receiver::{contains_ident, ReplaceReceiver};
 
 use crate::syntax::{
     is_name, Ident, Punct, Spacing, Span, ToTokens, TokenStream, TokenTree, WhereClause,

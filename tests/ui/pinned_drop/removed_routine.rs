@@ -1,10 +1,8 @@
-// An attribute that removes the routine leaves its call without one: the call never reaches a
-// function of the user's that has the name the routine takes in the expansion.
+// An attribute that removes the routine would leave the type's `Drop` impl without one: the
+// error is at the routine's name.
 use std::pin::Pin;
 
 use kelvane::{kelvane, pinned_drop};
-
-fn __drop_inner<T>(_: Pin<&mut T>) {}
 
 #[kelvane(PinnedDrop)]
 struct CfgInCfgAttr {
@@ -30,7 +28,7 @@ impl PinnedDrop for RawCfgInCfgAttr {
     fn drop(self: Pin<&mut Self>) {}
 }
 
-// A `cfg` the outer function sees removes it as well, like a `drop` that a plain impl lacks.
+// A plain `cfg` as well: the error is the same, never the compiler's for a missing item.
 #[kelvane(PinnedDrop)]
 struct RawCfg {
     #[pin]
@@ -43,7 +41,7 @@ impl PinnedDrop for RawCfg {
     fn drop(self: Pin<&mut Self>) {}
 }
 
-// `#[test]` removes its function outside of test builds.
+// rustc refuses `#[test]` on a method, in every build.
 #[kelvane(PinnedDrop)]
 struct Test {
     #[pin]

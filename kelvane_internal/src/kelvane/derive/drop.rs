@@ -38,7 +38,7 @@ fn pinned_drop_impl(cx: &Context<'_>, span: Span) -> TokenStream {
             fn drop(&mut self) {
                 #unsafe_token {
                     let __pinned_self = #krate::__private::Pin::new_unchecked(self);
-                    #routine(__pinned_self);
+                    #routine(__pinned_self, #krate::__private::DropToken::new());
                 }
             }
         }
