@@ -446,7 +446,7 @@ pub mod __private {
     pub use core::pin::Pin;
     pub use core::ptr;
 
-    pub use kelvane_internal::{__KelvaneInternalDerive, pin};
+    pub use kelvane_internal::{pin, WriteKelvaneOnTheItem};
 
     pub use crate::__kelvane_generated as generated;
 

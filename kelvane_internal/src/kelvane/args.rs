@@ -111,7 +111,7 @@ fn parse_hidden_args(attrs: &[Attribute]) -> Result<Args> {
     let Some(first) = pins.next() else {
         return Err(Error::new_spanned(
             &TokenStream::new(),
-            "#[kelvane] attribute has been removed",
+            "`WriteKelvaneOnTheItem` is the derive that #[kelvane] attaches: write #[kelvane] on the item instead",
         ));
     };
     let args = hidden_args(first)?;
@@ -729,7 +729,7 @@ mod tests {
 
     #[test]
     fn argument_attribute() {
-        let removed = "#[kelvane] attribute has been removed";
+        let removed = "`WriteKelvaneOnTheItem` is the derive that #[kelvane] attaches: write #[kelvane] on the item instead";
         let not_hidden = "#[pin] attribute may only be used on fields of structs or variants";
         let cases = [
             ("", removed),

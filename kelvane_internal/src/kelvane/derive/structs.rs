@@ -65,7 +65,9 @@ pub(super) fn parse_struct<'a>(
         proj_where,
         ref_fields,
     ));
-    generate.add_impl(make_copy_impls(cx));
+    if cx.has_project_ref {
+        generate.add_impl(make_copy_impls(cx));
+    }
     if cx.project_replace.span().is_some() {
         generate.add_type(struct_item(
             own_attrs,
