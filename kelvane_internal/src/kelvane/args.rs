@@ -176,15 +176,14 @@ pub(super) fn hidden_list(list: TokenStream, end: Span) -> Result<Option<(TokenS
 /// The runtime crate's path that `args`, the arguments of `#[kelvane(...)]`, name: the one given
 /// with `crate = ...`, else `::kelvane`.
 ///
-/// The front end attaches the derive through it. Without `crate` the derive is reached as it
-/// always is, and reports what is wrong with the arguments; with a `crate` argument among
-/// arguments that do not parse, there is no path known to reach it, so the error is returned.
+/// The front end attaches the derive through it, which reports what is wrong with the other
+/// arguments. Where `crate` stands among the arguments but no path was read from it, there is
+/// no path known to reach the derive, so the first error is returned.
 pub(crate) fn crate_path(args: &[TokenTree]) -> Result<CratePath> {
     let (given, errors) = Given::read(args, Span::call_site());
     match errors.into_iter().next() {
-        Some(error) if names_crate(args) => Err(error),
-        Some(_) => Ok(CratePath::default()),
-        None => Ok(given.krate),
+        Some(error) if names_crate(args) && !given.krate.is_given() => Err(error),
+        _ => Ok(given.krate),
     }
 }
 

@@ -355,10 +355,13 @@ mod tests {
         let cases = [
             ("crate = ::a::b, PinnedDrop", Ok(":: a :: b")),
             ("project = P, crate = \"kv\"", Ok("kv")),
-            // Without `crate`, the derive reports what is wrong, as it is reached as always.
+            // The derive reports what is wrong with the other arguments, reached through the
+            // path given, or as always.
             ("foo", Ok(":: kelvane")),
-            ("crate = kv, foo", Err("unexpected argument: foo")),
-            ("foo, crate = kv", Err("unexpected argument: foo")),
+            ("crate = kv, foo", Ok("kv")),
+            ("foo, crate = kv", Ok("kv")),
+            // A `crate` whose path does not read leaves none to reach it.
+            ("project = P crate = kv", Err("expected `,`")),
             (
                 "crate = kv::",
                 Err("expected a path to the kelvane crate, such as `::kelvane` or `crate::reexport`"),
