@@ -437,7 +437,7 @@ pub mod __private {
     pub use core::pin::Pin;
     pub use core::ptr;
 
-    pub use kelvane_internal::{__KelvaneInternalDerive, pin};
+    pub use kelvane_internal::{pin, WriteKelvaneOnTheItem};
 
     pub use crate::__kelvane_project_enum as project_enum;
     pub use crate::__kelvane_project_struct as project_struct;
@@ -470,24 +470,22 @@ pub mod __private {
     ///
     /// The method is safe, so that the routine's body is never an unsafe context, and calling
     /// it takes a [`DropToken`], which only the generated `Drop` impl makes. It has a body that
-    /// does nothing, which an impl never keeps: `#[pinned_drop]` refuses an impl without the
-    /// routine, and [`DropRoutineExists`] refuses one whose routine an attribute removes.
+    /// does nothing, so that a routine a `cfg` removes is reported through
+    /// [`DropRoutineExists`] rather than as a missing item; `#[pinned_drop]` refuses an impl
+    /// without the routine.
     ///
     /// # Safety
     ///
     /// An impl is what `#[pinned_drop]` writes. One written by hand receives the token of a
-    /// running drop and must not keep it: with a token, safe code could run the routine of any
-    /// type again, or on a value that is still in use.
+    /// running drop and must not keep it: a routine may rely on running once per value, when
+    /// the value is dropped, and with a kept token safe code could run any type's routine
+    /// again, or on a value that is still in use.
     #[diagnostic::on_unimplemented(
         message = "`{Self}` has `#[kelvane(PinnedDrop)]` but no `#[pinned_drop]` impl",
         label = "this argument asks for a `#[pinned_drop] impl PinnedDrop for {Self}`",
         note = "write `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}`, or remove the argument"
     )]
     pub unsafe trait PinnedDrop: HasPinnedDropArgument {
-        /// Holds where the impl's routine exists; `#[pinned_drop]` defines it through
-        /// [`routine_exists`].
-        const ROUTINE_EXISTS: () = ();
-
         /// Runs when the value is dropped, with the value still pinned.
         #[inline]
         fn drop(self: Pin<&mut Self>, _: DropToken) {}
@@ -512,10 +510,10 @@ pub mod __private {
         }
     }
 
-    /// Implemented beside each `#[pinned_drop]` impl under the attributes that can remove its
-    /// routine (a `cfg`, also one inside `cfg_attr`), and required by the impl at the
-    /// routine's name: where an attribute removes the routine, the impl fails to compile, with
-    /// this message.
+    /// Implemented beside each `#[pinned_drop]` impl, for a type of its own, under the
+    /// attributes that can remove its routine (a `cfg`, also one inside `cfg_attr`), and
+    /// required there at the routine's name: where an attribute removes the routine, the impl
+    /// fails to compile, with this message.
     ///
     /// # Safety
     ///
@@ -528,8 +526,8 @@ pub mod __private {
     )]
     pub unsafe trait DropRoutineExists {}
 
-    /// The check that `T`'s `#[pinned_drop]` routine exists, the value of its
-    /// `PinnedDrop::ROUTINE_EXISTS`.
+    /// The check beside a `#[pinned_drop]` impl that its routine exists: `T` implements
+    /// [`DropRoutineExists`] where it does.
     #[inline]
     pub const fn routine_exists<T: ?Sized + DropRoutineExists>() {}
 

@@ -111,6 +111,8 @@ twins! {
             record(panic_message(|| assert!(self.value == 0)));
             record(panic_message(|| assert_eq!(self.state, 0, "{}", stringify!(self))));
             fields!(self.value, self.state);
+            // What `dbg!` prints goes to stderr, through `stringify!` as above.
+            record(format!("{}", dbg!(self.value + 1)));
         }
     }
 

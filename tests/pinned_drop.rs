@@ -332,6 +332,7 @@ struct Counted {
 impl PinnedDrop for Counted {
     /// Bumps the count through one projection and reads it back through another.
     #[inline]
+    #[track_caller]
     fn drop(mut self: Pin<&mut Self>) {
         let this = self.as_mut().project();
         let count: Pin<&mut u32> = this.count;

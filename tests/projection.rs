@@ -745,8 +745,22 @@ mod user_names {
         }
     }
 
+    /// The stand-ins for the methods that the arguments leave out declare a type parameter,
+    /// which must not be one of the item's.
+    #[kelvane]
+    enum StandIns<__Projection, __Projection_> {
+        Pinned(#[pin] __Projection),
+        Unpinned(__Projection_),
+    }
+
     #[test]
     fn user_items_do_not_capture_the_bindings() {
+        let stand_ins: [StandIns<u8, u8>; 2] = [StandIns::Pinned(1), StandIns::Unpinned(2)];
+        assert!(matches!(
+            stand_ins,
+            [StandIns::Pinned(1), StandIns::Unpinned(2)]
+        ));
+
         let mut tuple = pin!(Tuple(PhantomPinned, _1));
         let _: Pin<&mut PhantomPinned> = tuple.as_mut().project().0;
         assert_eq!(*tuple.as_ref().project_ref().1, _1);

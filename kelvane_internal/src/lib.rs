@@ -37,8 +37,11 @@ pub fn pinned_drop(args: TokenStream, input: TokenStream) -> TokenStream {
 }
 
 /// The worker behind `#[kelvane]`; not for direct use.
+///
+/// The compiler names it in its note at a `#[pin]` on an item without `#[kelvane]` ("`pin` is
+/// an attribute that can be used by the derive macro ..."), so the name says the fix.
 #[doc(hidden)]
-#[proc_macro_derive(__KelvaneInternalDerive, attributes(pin))]
+#[proc_macro_derive(WriteKelvaneOnTheItem, attributes(pin))]
 pub fn __kelvane_internal_derive(input: TokenStream) -> TokenStream {
     into_compiler(kelvane::derive(from_compiler(input)))
 }

@@ -294,7 +294,7 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
     let routine = routine(method, krate);
     let mut braces = Group::new(Delimiter::Brace, quote!(#inner_attrs #routine));
     braces.set_span(item.brace_span());
-    let check = routine_check(&item.attrs, method, krate);
+    let check = routine_check(method, krate);
     // At the user's `impl`, where the compiler points at the impl, and the macro's for the
     // lint `unsafe_code`.
     let unsafe_token = Ident::new("unsafe", Span::call_site().located_at(first_span(&header)));
@@ -310,8 +310,9 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
 /// the group the compiler handed over.
 ///
 /// rustc refuses `#[deprecated]` on a method of a trait impl with a lint (`useless_deprecated` on
-/// older compilers, `unused_attributes` on newer ones), which an allowance lifts; it is written only where the routine may be deprecated, directly or through
-/// `cfg_attr`, since a `forbid` around the impl would refuse to lift it.
+/// older compilers, `unused_attributes` on newer ones), which an allowance lifts. It is written
+/// only where the routine may be deprecated, directly or through `cfg_attr`, since a `forbid`
+/// around the impl would refuse to lift it.
 fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     let sig = &method.sig;
     let mut inputs = sig.input_tokens();
@@ -334,20 +335,18 @@ fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     quote!(#allow #attrs #vis #signature #body)
 }
 
-/// The check that the routine exists wherever the impl does: under the impl's attributes that
-/// can remove it, a marker type that implements `DropRoutineExists` only under the routine's,
-/// required at the routine's name.
+/// The check that the routine exists wherever the impl does: a marker type that implements
+/// `DropRoutineExists` only under the routine's attributes that can remove it, required at the
+/// routine's name. The impl's own `cfg`s are gone before the attribute runs.
 ///
 /// `PinnedDrop::drop` has a body, so that a removed routine is reported here and never as a
 /// missing trait item, whose help would show the hidden parameter.
-fn routine_check(impl_attrs: &[Attribute], method: &ImplItemFn, krate: &CratePath) -> TokenStream {
+fn routine_check(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     let span = Span::call_site().located_at(method.sig.ident.span());
     let runtime = krate.at(span);
-    let impl_removal = removal_attrs(impl_attrs);
     let routine_removal = removal_attrs(&method.attrs);
     let check = quote_spanned!(span=> #runtime::__private::routine_exists::<DropRoutine>());
     quote! {
-        #impl_removal
         const _: () = {
             enum DropRoutine {}
             #routine_removal
@@ -456,11 +455,11 @@ mod tests {
         }
     }
 
-    /// The check after an expanded impl, under `impl_attrs`, whose marker stands under
-    /// `routine_attrs`, with the runtime crate at `krate`.
-    fn check(krate: &str, impl_attrs: &str, routine_attrs: &str) -> String {
+    /// The check after an expanded impl, whose marker stands under `routine_attrs`, with the
+    /// runtime crate at `krate`.
+    fn check(krate: &str, routine_attrs: &str) -> String {
         format!(
-            "{impl_attrs} const _: () = {{ enum DropRoutine {{}} {routine_attrs} \
+            "const _: () = {{ enum DropRoutine {{}} {routine_attrs} \
              #[diagnostic::do_not_recommend] \
              unsafe impl {krate}::__private::DropRoutineExists for DropRoutine {{}} \
              {krate}::__private::routine_exists::<DropRoutine>() }};"
@@ -476,11 +475,11 @@ mod tests {
                 format!(
                     "#[doc(hidden)] unsafe impl<T> ::kelvane::__private::PinnedDrop for Foo<T> {{ \
                      fn drop(mut self: Pin<&mut Self>, {token}) {{ self.x = 0; }} }} {}",
-                    check("::kelvane", "", ""),
+                    check("::kelvane", ""),
                 ),
             ),
             // The routine keeps its attributes, and the marker takes what of them can remove
-            // it; the check takes the impl's.
+            // it.
             (
                 "#[cfg(all())] #[allow(unused)] impl<T: Clone> PinnedDrop for Foo<T> where T: Copy { \
                  /// Doc.\n #[inline] #[r#cfg(a)] #[cfg_attr(b, cfg(c), inline, cfg_attr(d, doc = \"x\", cfg(e)))] \
@@ -496,7 +495,6 @@ mod tests {
                      #![allow(unused)] Self::new(&self); }} }} {}",
                     check(
                         "::kelvane",
-                        "#[cfg(all())]",
                         "#[r#cfg(a)] #[cfg_attr(b, cfg(c), cfg_attr(d, cfg(e)))]",
                     ),
                 ),
@@ -507,7 +505,7 @@ mod tests {
                     "#[doc(hidden)] unsafe impl ::kelvane::__private::PinnedDrop for Foo {{ \
                      #[allow(unused_attributes, useless_deprecated)] #[deprecated] \
                      fn drop(self: Pin<&mut Self>, {token}) {{}} }} {}",
-                    check("::kelvane", "", ""),
+                    check("::kelvane", ""),
                 ),
             ),
         ];
@@ -562,7 +560,7 @@ mod tests {
         let expanded = format!(
             "#[doc(hidden)] unsafe impl kv::__private::PinnedDrop for Foo {{ \
              fn drop(self: Pin<&mut Self>, _: kv::__private::DropToken,) {{}} }} {}",
-            check("kv", "", ""),
+            check("kv", ""),
         );
         // The placeholder after an error names the given path, or `::kelvane` when the
         // arguments themselves are wrong.

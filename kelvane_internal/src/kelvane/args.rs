@@ -111,7 +111,7 @@ fn parse_hidden_args(attrs: &[Attribute]) -> Result<Args> {
     let Some(first) = pins.next() else {
         return Err(Error::new_spanned(
             &TokenStream::new(),
-            "#[kelvane] attribute has been removed",
+            "`WriteKelvaneOnTheItem` is the derive that #[kelvane] attaches: write #[kelvane] on the item instead",
         ));
     };
     let args = hidden_args(first)?;
@@ -176,15 +176,14 @@ pub(super) fn hidden_list(list: TokenStream, end: Span) -> Result<Option<(TokenS
 /// The runtime crate's path that `args`, the arguments of `#[kelvane(...)]`, name: the one given
 /// with `crate = ...`, else `::kelvane`.
 ///
-/// The front end attaches the derive through it. Without `crate` the derive is reached as it
-/// always is, and reports what is wrong with the arguments; with a `crate` argument among
-/// arguments that do not parse, there is no path known to reach it, so the error is returned.
+/// The front end attaches the derive through it, which reports what is wrong with the other
+/// arguments. Where `crate` stands among the arguments but no path was read from it, there is
+/// no path known to reach the derive, so the first error is returned.
 pub(crate) fn crate_path(args: &[TokenTree]) -> Result<CratePath> {
     let (given, errors) = Given::read(args, Span::call_site());
     match errors.into_iter().next() {
-        Some(error) if names_crate(args) => Err(error),
-        Some(_) => Ok(CratePath::default()),
-        None => Ok(given.krate),
+        Some(error) if names_crate(args) && !given.krate.is_given() => Err(error),
+        _ => Ok(given.krate),
     }
 }
 
@@ -729,7 +728,7 @@ mod tests {
 
     #[test]
     fn argument_attribute() {
-        let removed = "#[kelvane] attribute has been removed";
+        let removed = "`WriteKelvaneOnTheItem` is the derive that #[kelvane] attaches: write #[kelvane] on the item instead";
         let not_hidden = "#[pin] attribute may only be used on fields of structs or variants";
         let cases = [
             ("", removed),

@@ -5,8 +5,8 @@ use super::args::{crate_path, hidden_list, is_argument_attribute, ArgsSource};
 use super::derive::generate;
 use super::marker::PinMarker;
 use crate::syntax::{
-    flatten_none, is_name, is_punct, Attribute, AttributeSlice, Cursor, Delimiter, Error, Item,
-    Result, Span, TokenStream, TokenTree, Visibility,
+    flatten_none, is_name, is_punct, Attribute, AttributeSlice, Cursor, Delimiter, Error,
+    ImplBlock, Item, Result, Span, TokenStream, TokenTree, Visibility,
 };
 
 /// Returns the item and its projections, or the item handed to the derive.
@@ -30,10 +30,15 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
     let mut ahead = cursor;
     Visibility::read(&mut ahead);
     if !ahead.peek_keyword("struct") && !ahead.peek_keyword("enum") {
-        return Err(Error::new_spanned(
+        let error = Error::new_spanned(
             &body,
             "#[kelvane] attribute may only be used on structs or enums",
-        ));
+        );
+        let mut output = error.into_compile_error();
+        if attrs.find("kelvane").is_none() {
+            output.extend(rejected_impl_block(&tokens));
+        }
+        return Ok(output);
     }
     if let Some(attr) = attrs.find("pin") {
         return Err(Error::new_spanned(
@@ -70,10 +75,27 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
     let body = marker.write(body);
     Ok(quote! {
         #attr_tokens
-        #[derive(#krate::__private::__KelvaneInternalDerive)]
+        #[derive(#krate::__private::WriteKelvaneOnTheItem)]
         #[#krate::__private::pin(__private(#args))]
         #body
     })
+}
+
+/// The impl block of `tokens`, which `#[kelvane]` rejects, as it stands beside the error:
+/// compiled, so that the names it uses, such as an imported `Pin`, stay used. A `PinnedDrop`
+/// impl, where `#[kelvane]` stands for `#[pinned_drop]`, is expanded as that attribute would;
+/// any other impl block is written as it is. Nothing for any other item.
+fn rejected_impl_block(tokens: &[TokenTree]) -> TokenStream {
+    let Ok(block) = ImplBlock::read(tokens) else {
+        return TokenStream::new();
+    };
+    let tokens: TokenStream = tokens.iter().cloned().collect();
+    match &block.trait_ {
+        Some((path, _)) if matches!(path.last(), Some(TokenTree::Ident(last)) if is_name(last, "PinnedDrop")) => {
+            crate::pinned_drop::attribute(&TokenStream::new(), tokens)
+        }
+        _ => tokens,
+    }
 }
 
 /// Whether the item of `tokens`, whose outer attributes are `attrs`, is read from its tokens
@@ -203,7 +225,7 @@ mod tests {
         let source = item.to_string();
         let output = parse_attribute(&lex(args), item)
             .unwrap_or_else(|err| panic!("`{source}` was rejected: {err}"));
-        output.to_string().contains("__KelvaneInternalDerive")
+        output.to_string().contains("WriteKelvaneOnTheItem")
     }
 
     #[test]
@@ -320,7 +342,7 @@ mod tests {
             let expected = expected
                 .replace(
                     "$derive",
-                    "# [derive (:: kelvane :: __private :: __KelvaneInternalDerive)]",
+                    "# [derive (:: kelvane :: __private :: WriteKelvaneOnTheItem)]",
                 )
                 .replace("$pin", ":: kelvane :: __private :: pin");
             assert_eq!(output.to_string(), expected, "for `{input}`");
@@ -332,10 +354,13 @@ mod tests {
         let cases = [
             ("crate = ::a::b, PinnedDrop", Ok(":: a :: b")),
             ("project = P, crate = \"kv\"", Ok("kv")),
-            // Without `crate`, the derive reports what is wrong, as it is reached as always.
+            // The derive reports what is wrong with the other arguments, reached through the
+            // path given, or as always.
             ("foo", Ok(":: kelvane")),
-            ("crate = kv, foo", Err("unexpected argument: foo")),
-            ("foo, crate = kv", Err("unexpected argument: foo")),
+            ("crate = kv, foo", Ok("kv")),
+            ("foo, crate = kv", Ok("kv")),
+            // A `crate` whose path does not read leaves none to reach it.
+            ("project = P crate = kv", Err("expected `,`")),
             (
                 "crate = kv::",
                 Err("expected a path to the kelvane crate, such as `::kelvane` or `crate::reexport`"),
@@ -347,7 +372,7 @@ mod tests {
                 .map_err(|err| err.to_string());
             let expected = expected.map(|path| {
                 format!(
-                    "# [cfg (all ())] # [derive ({path} :: __private :: __KelvaneInternalDerive)] \
+                    "# [cfg (all ())] # [derive ({path} :: __private :: WriteKelvaneOnTheItem)] \
                      # [{path} :: __private :: pin (__private ({}))] \
                      struct S (# [{path} :: __private :: pin] u8) ;",
                     lex(args)

@@ -38,7 +38,7 @@ pub(super) fn check(case: &Case, verdict: Verdict) -> Result<Outcome, String> {
                     return expect(verdict, outcome("#[kelvane]", &generated, Beside::Markers)?);
                 }
             }
-            if outcome("#[kelvane]", &output, Beside::Nothing)? == Outcome::Errors {
+            if outcome("#[kelvane]", &output, Beside::ImplBlock)? == Outcome::Errors {
                 return expect(verdict, Outcome::Errors);
             }
             let [item] = &output.file.items[..] else {
@@ -223,7 +223,8 @@ fn items(what: &str, tokens: TokenStream) -> Result<Output, String> {
 /// What a macro may emit after its errors.
 #[derive(Clone, Copy, PartialEq, Eq)]
 enum Beside {
-    Nothing,
+    /// The impl block that `#[kelvane]` rejects, as it stands or rewritten as a routine.
+    ImplBlock,
     /// The empty `PinnedDrop` impl that follows a `#[pinned_drop]` error.
     Placeholder,
     /// The derive's marker impls; after an error of an argument or field attribute that
@@ -254,6 +255,7 @@ fn outcome(what: &str, output: &Output, beside: Beside) -> Result<Outcome, Strin
         && match (beside, rest) {
             (_, []) => true,
             (Beside::Placeholder, [placeholder]) => is_placeholder(placeholder),
+            (Beside::ImplBlock, [Item::Impl(_)]) => !nested,
             (Beside::Markers, _) => !nested,
             _ => false,
         };

@@ -13,6 +13,11 @@ use crate::syntax::{
 pub(crate) struct CratePath(Option<TokenStream>);
 
 impl CratePath {
+    /// Whether a `crate = path` argument gave the path.
+    pub(crate) fn is_given(&self) -> bool {
+        self.0.is_some()
+    }
+
     /// Reads the argument `crate = <path>` or `crate = "<path>"` that `input` starts with,
     /// failing when a path was already given.
     pub(crate) fn parse_argument(&mut self, input: &mut Cursor<'_>) -> Result<()> {

@@ -77,4 +77,16 @@ fn uses<F>(
     let _ = state.project_replace(State::Done(0));
 }
 
+// A `crate` path beside a rejected argument still leads to the item and its projections.
+#[kelvane(foo, crate = ::kelvane)]
+struct WithCrate<F> {
+    #[pin]
+    future: F,
+    polls: u32,
+}
+
+fn with_crate<F>(value: Pin<&mut WithCrate<F>>) {
+    *value.project().polls += 1;
+}
+
 fn main() {}

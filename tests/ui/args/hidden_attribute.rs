@@ -1,42 +1,42 @@
 // The derive used by hand, without `#[kelvane]` writing its argument attribute.
-use kelvane::__private::__KelvaneInternalDerive;
+use kelvane::__private::WriteKelvaneOnTheItem;
 
-#[derive(__KelvaneInternalDerive)]
+#[derive(WriteKelvaneOnTheItem)]
 struct NoArguments;
 
-#[derive(__KelvaneInternalDerive)]
+#[derive(WriteKelvaneOnTheItem)]
 #[pin]
 struct BarePin;
 
-#[derive(__KelvaneInternalDerive)]
+#[derive(WriteKelvaneOnTheItem)]
 #[pin = "x"]
 struct NameValuePin;
 
-#[derive(__KelvaneInternalDerive)]
+#[derive(WriteKelvaneOnTheItem)]
 #[pin(foo)]
 struct OtherList;
 
-#[derive(__KelvaneInternalDerive)]
+#[derive(WriteKelvaneOnTheItem)]
 #[pin()]
 struct EmptyList;
 
-#[derive(__KelvaneInternalDerive)]
+#[derive(WriteKelvaneOnTheItem)]
 #[pin(__private)]
 struct NoGroup;
 
-#[derive(__KelvaneInternalDerive)]
+#[derive(WriteKelvaneOnTheItem)]
 #[pin(__private[])]
 struct BracketGroup;
 
-#[derive(__KelvaneInternalDerive)]
+#[derive(WriteKelvaneOnTheItem)]
 #[pin(__private(), project = P)]
 struct Trailing;
 
-#[derive(__KelvaneInternalDerive)]
+#[derive(WriteKelvaneOnTheItem)]
 #[pin(1)]
 struct Literal;
 
-#[derive(__KelvaneInternalDerive)]
+#[derive(WriteKelvaneOnTheItem)]
 #[pin(foo bar)]
 struct TrailingAfterName;
 

@@ -1,8 +1,8 @@
-use kelvane::__private::__KelvaneInternalDerive;
+use kelvane::__private::WriteKelvaneOnTheItem;
 use kelvane::kelvane;
 
 // The derive sees a `#[kelvane]` that comes after it on the item.
-#[derive(__KelvaneInternalDerive)]
+#[derive(WriteKelvaneOnTheItem)]
 #[kelvane]
 struct AfterDerive {
     f: u8,
@@ -10,7 +10,7 @@ struct AfterDerive {
 
 // The derive checks for `#[kelvane]` before any `pin`; the attribute's own
 // expansion then rejects the `pin` on the item.
-#[derive(__KelvaneInternalDerive)]
+#[derive(WriteKelvaneOnTheItem)]
 #[pin(__private())]
 #[kelvane(PinnedDrop)]
 struct AfterDeriveAndHidden {

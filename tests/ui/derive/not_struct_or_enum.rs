@@ -1,4 +1,4 @@
-#[derive(kelvane::__private::__KelvaneInternalDerive)]
+#[derive(kelvane::__private::WriteKelvaneOnTheItem)]
 #[pin(__private())]
 union Union {
     field: u8,

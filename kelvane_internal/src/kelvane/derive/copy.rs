@@ -4,8 +4,11 @@
 use super::context::Context;
 use crate::syntax::TokenStream;
 
-/// `Clone` and `Copy` for the type that `project_ref` returns, so that a shared projection can
-/// be passed on and used again.
+/// `Clone` and `Copy` for the type that `project_ref` returns, named with `project_ref = Name`,
+/// so that a shared projection can be passed on and used again.
+///
+/// Only a named type gets them: a signature can take no other, and the two impls of every
+/// projected item would cost its check a tenth more.
 ///
 /// Every field is a `Pin<&T>` or a `&T`, which is `Copy` whatever `T` is, so the impls
 /// take no bound on the item's parameters: a derive would put `T: Copy` on each of them. That is

@@ -64,7 +64,11 @@ pub(super) fn parse_struct<'a>(cx: &mut Context<'a>, fields: &'a Fields) -> Resu
     } else {
         left_out.push(Method::ProjectReplace);
     }
-    let copy = make_copy_impls(cx);
+    let copy = if cx.has_project_ref {
+        make_copy_impls(cx)
+    } else {
+        TokenStream::new()
+    };
     Ok(template_call(cx, "project_struct", shape, &left_out, copy))
 }
 
