@@ -1,4 +1,4 @@
-//! The field visitor shared by structs and enum variants: patterns, bodies and projection field lists.
+//! The field visitor shared by structs and enum variants: the patterns, pins and field lists of the template call.
 
 use super::super::args::UnpinMode;
 use super::super::marker::PinMarker;

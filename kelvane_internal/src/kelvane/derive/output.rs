@@ -11,7 +11,7 @@ use crate::syntax::{
 
 /// The template call for the item, `#krate::__private::$template! { .. }`: the parts that
 /// every shape shares, then `shape`, then the stand-ins of the methods in `left_out` and the
-/// items that the anonymous block takes as they are, with `impls` first.
+/// items that the anonymous block takes as they are, `items` first.
 ///
 /// The parts of the call come in order; the runtime crate's templates document its syntax.
 pub(super) fn template_call(
