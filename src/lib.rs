@@ -446,6 +446,13 @@ pub mod __private {
     /// takes the default lifetime it takes in the field, not that of the reference.
     pub type FieldType<T> = T;
 
+    /// The value of the pinned field `_field` in the owned projection, which `project_replace`
+    /// drops in place.
+    #[inline]
+    pub fn pinned_field<T: ?Sized>(_field: &mut T) -> PhantomData<T> {
+        PhantomData
+    }
+
     pub use super::{
         Applies, HasPinnedDropArgument, HasProjectArgument, HasProjectRefArgument,
         HasProjectReplaceArgument, HasUnsafeUnpinArgument, NeverUnpin, PinnedDropForAllParameters,

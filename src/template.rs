@@ -36,11 +36,12 @@
 //!
 //! - `[..]` holds tokens that the templates write out as they are; a part in `(..)` is there
 //!   only when the item has that projection, and the stand-in of its method otherwise.
-//! - A `FIELD` is `[attributes] visibility name: binding [type] []` for a pinned field and
-//!   `[attributes] visibility name: binding [] [type]` for the others, without `name:` in a
-//!   tuple's `( .. )`: the type stands in the slot of the field's kind, so that one repetition
-//!   writes either. The type has `Self` replaced by the item's type, and a trait object in it
-//!   keeps the default lifetime it has in the field (`FieldType<..>`).
+//! - A `FIELD` is `[attributes] visibility name: [type, binding] []` for a pinned field and
+//!   `[attributes] visibility name: [] [type, binding]` for the others, without `name:` in a
+//!   tuple's `( .. )`: the field stands in the slot of its kind, so that one repetition writes
+//!   either. The type has `Self` replaced by the item's type, and a trait object in it keeps
+//!   the default lifetime it has in the field (`FieldType<..>`). No type is written inside an
+//!   `unsafe` block: the bodies take the bindings alone.
 //! - A `VARIANT` is `[attributes] Name [pattern] [pins]`, then `{ FIELD, .. }`, `( FIELD, .. )`
 //!   or nothing.
 //! - The pattern destructures the fields into their bindings and builds the projection from
@@ -64,7 +65,7 @@
 //! A matcher declares each name once, so the fields of each list have names of their own:
 //! `n..` in braces and `t..` in parentheses, after `o` in the owned projection's list, and
 //! after `m`, `r` or `o` in an enum's projections; then `l` attributes, `v` visibility, `f` name,
-//! `b` binding, `p` the type of a pinned field and `u` that of the others.
+//! `p` and `pb` the type and binding of a pinned field, `u` and `ub` those of the others.
 
 /// The projection types and methods of a struct, named or tuple.
 #[doc(hidden)]
@@ -79,10 +80,10 @@ macro_rules! __kelvane_project_struct {
         pattern $pattern:tt pins [$($pin:ident)*]
         fields
         $({ [$($nw:tt)*] $(
-            [$($nl:tt)*] $nv:vis $nf:ident : $nb:ident [$($np:ty)?] [$($nu:ty)?],
+            [$($nl:tt)*] $nv:vis $nf:ident : [$($np:ty, $npb:ident)?] [$($nu:ty, $nub:ident)?],
         )* })?
         $(( [$($tw:tt)*] $(
-            [$($tl:tt)*] $tv:vis $tb:ident [$($tp:ty)?] [$($tu:ty)?],
+            [$($tl:tt)*] $tv:vis [$($tp:ty, $tpb:ident)?] [$($tu:ty, $tub:ident)?],
         )* ))?
         $(
             project_replace $own:ident [$($own_attrs:tt)*] $replace:ident
@@ -90,10 +91,10 @@ macro_rules! __kelvane_project_struct {
             guards [$($guard:ident)*]
             fields
             $({ [$($onw:tt)*] $(
-                [$($onl:tt)*] $onv:vis $onf:ident : $onb:ident [$($onp:ty)?] [$($onu:ty)?],
+                [$($onl:tt)*] $onv:vis $onf:ident : [$($onp:ty, $onpb:ident)?] [$($onu:ty, $onub:ident)?],
             )* })?
             $(( [$($otw:tt)*] $(
-                [$($otl:tt)*] $otv:vis $otb:ident [$($otp:ty)?] [$($otu:ty)?],
+                [$($otl:tt)*] $otv:vis [$($otp:ty, $otpb:ident)?] [$($otu:ty, $otub:ident)?],
             )* ))?
         )?
         [$($stand_ins:tt)*] [$($impls:tt)*]
@@ -166,11 +167,11 @@ macro_rules! __kelvane_project_struct {
                             );
                             let Self $pattern = &mut *__self_ptr;
                             let __result = $own $({$(
-                                $onf: $($crate::__private::PhantomData::<$onp>)?
-                                    $($crate::__private::ptr::read::<$onu>($onb))?,
+                                $onf: $($crate::__private::pinned_field($onpb))?
+                                    $($crate::__private::ptr::read($onub))?,
                             )*})? $(($(
-                                $($crate::__private::PhantomData::<$otp>)?
-                                    $($crate::__private::ptr::read::<$otu>($otb))?,
+                                $($crate::__private::pinned_field($otpb))?
+                                    $($crate::__private::ptr::read($otub))?,
                             )*))?;
                             {
                                 $(let __guard =
@@ -201,10 +202,10 @@ macro_rules! __kelvane_project_enum {
             [$($mut_generics:tt)*] [$($mut_args:tt)*] [$($mut_where:tt)*] {$(
                 [$($ml:tt)*] $mv:ident [$($mpat:tt)*] [$($mpin:ident)*]
                 $({$(
-                    [$($mnl:tt)*] $mnv:vis $mnf:ident : $mnb:ident [$($mnp:ty)?] [$($mnu:ty)?],
+                    [$($mnl:tt)*] $mnv:vis $mnf:ident : [$($mnp:ty, $mnpb:ident)?] [$($mnu:ty, $mnub:ident)?],
                 )*})?
                 $(($(
-                    [$($mtl:tt)*] $mtv:vis $mtb:ident [$($mtp:ty)?] [$($mtu:ty)?],
+                    [$($mtl:tt)*] $mtv:vis [$($mtp:ty, $mtpb:ident)?] [$($mtu:ty, $mtub:ident)?],
                 )*))?,
             )*}
         )?
@@ -213,10 +214,10 @@ macro_rules! __kelvane_project_enum {
             [$($ref_generics:tt)*] [$($ref_args:tt)*] [$($ref_where:tt)*] {$(
                 [$($rl:tt)*] $rv:ident [$($rpat:tt)*] [$($rpin:ident)*]
                 $({$(
-                    [$($rnl:tt)*] $rnv:vis $rnf:ident : $rnb:ident [$($rnp:ty)?] [$($rnu:ty)?],
+                    [$($rnl:tt)*] $rnv:vis $rnf:ident : [$($rnp:ty, $rnpb:ident)?] [$($rnu:ty, $rnub:ident)?],
                 )*})?
                 $(($(
-                    [$($rtl:tt)*] $rtv:vis $rtb:ident [$($rtp:ty)?] [$($rtu:ty)?],
+                    [$($rtl:tt)*] $rtv:vis [$($rtp:ty, $rtpb:ident)?] [$($rtu:ty, $rtub:ident)?],
                 )*))?,
             )*}
         )?
@@ -225,10 +226,10 @@ macro_rules! __kelvane_project_enum {
             [$($own_generics:tt)*] [$($own_args:tt)*] [$($own_where:tt)*] {$(
                 [$($ol:tt)*] $ov:ident [$($opat:tt)*] [$($oguard:ident)*]
                 $({$(
-                    [$($onl:tt)*] $onv:vis $onf:ident : $onb:ident [$($onp:ty)?] [$($onu:ty)?],
+                    [$($onl:tt)*] $onv:vis $onf:ident : [$($onp:ty, $onpb:ident)?] [$($onu:ty, $onub:ident)?],
                 )*})?
                 $(($(
-                    [$($otl:tt)*] $otv:vis $otb:ident [$($otp:ty)?] [$($otu:ty)?],
+                    [$($otl:tt)*] $otv:vis [$($otp:ty, $otpb:ident)?] [$($otu:ty, $otub:ident)?],
                 )*))?,
             )*}
         )?
@@ -323,11 +324,11 @@ macro_rules! __kelvane_project_enum {
                             match &mut *__self_ptr {$(
                                 Self::$ov $($opat)* => {
                                     let __result = $own::$ov $({$(
-                                        $onf: $($crate::__private::PhantomData::<$onp>)?
-                                            $($crate::__private::ptr::read::<$onu>($onb))?,
+                                        $onf: $($crate::__private::pinned_field($onpb))?
+                                            $($crate::__private::ptr::read($onub))?,
                                     )*})? $(($(
-                                        $($crate::__private::PhantomData::<$otp>)?
-                                            $($crate::__private::ptr::read::<$otu>($otb))?,
+                                        $($crate::__private::pinned_field($otpb))?
+                                            $($crate::__private::ptr::read($otub))?,
                                     )*))?;
                                     {
                                         $(let __guard =

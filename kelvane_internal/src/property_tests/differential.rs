@@ -329,8 +329,8 @@ fn compare_direct(
         spaced(generated.clone()),
     );
 
-    // The template call lists each field with its binding and then its type in the slot of its
-    // kind; the first list is that of the first projection, in declaration order.
+    // The template call lists each field in the slot of its kind; the first list is that of the
+    // first projection, in declaration order.
     for (field, pinned) in syn_fields(parsed).into_iter().zip(field_kinds(generated)) {
         // A rejected `#[pin]` is reported, and still pins its field.
         let expected = match syn_pinned(&field.attrs) {
@@ -345,20 +345,27 @@ fn compare_direct(
     }
 }
 
-/// `yes` or `no` for each field of the template call in `tokens`, in order: whether its type
-/// stands in the first of the two slots after its binding, the pinned one.
+/// `yes` or `no` for each field of the template call in `tokens`, in order: whether the field,
+/// its type and binding, stands in the first of its two slots, the pinned one.
 fn field_kinds(tokens: &TokenStream) -> Vec<String> {
     use proc_macro2::TokenTree as Tree;
+    let is_field = |slot: &proc_macro2::Group| {
+        slot.delimiter() == proc_macro2::Delimiter::Bracket
+            && matches!(slot.stream().into_iter().last(),
+                Some(Tree::Ident(binding)) if binding.to_string().starts_with("__field"))
+    };
+    let is_empty = |slot: &proc_macro2::Group| {
+        slot.delimiter() == proc_macro2::Delimiter::Bracket && slot.stream().is_empty()
+    };
     let trees: Vec<Tree> = tokens.clone().into_iter().collect();
     let mut kinds = Vec::new();
+    // The two slots end a field's entry, before its comma.
     for window in trees.windows(3) {
-        if let [Tree::Ident(binding), Tree::Group(pinned), Tree::Group(_)] = window {
-            if binding.to_string().starts_with("__field") {
-                let pinned = if pinned.stream().is_empty() {
-                    "no"
-                } else {
-                    "yes"
-                };
+        if let [Tree::Group(pinned), Tree::Group(unpinned), Tree::Punct(comma)] = window {
+            let slots = (is_field(pinned) && is_empty(unpinned))
+                || (is_empty(pinned) && is_field(unpinned));
+            if comma.as_char() == ',' && slots {
+                let pinned = if is_field(pinned) { "yes" } else { "no" };
                 kinds.push(pinned.to_owned());
             }
         }

@@ -81,12 +81,13 @@ pub(super) fn visit_fields<'a>(
         }
         // The field's allowances reach the fields that repeat its name and type.
         let lints = bracketed(lint_allowances(attrs));
-        // The type stands in the slot of the field's kind, the pinned one first.
-        let ty = bracketed(referent_type(cx, &cx.projection.field_type(ty)));
+        // The type and the binding stand in the slot of the field's kind, the pinned one first.
+        let ty = referent_type(cx, &cx.projection.field_type(ty));
+        let slot = bracketed(quote!(#ty, #binding));
         let empty = bracketed(TokenStream::new());
-        let (pinned_ty, unpinned_ty) = if pinned { (ty, empty) } else { (empty, ty) };
+        let (pinned_slot, unpinned_slot) = if pinned { (slot, empty) } else { (empty, slot) };
         let name = ident.as_ref().map(|name| quote!(#name :));
-        quote_extend!(entries => #lints #vis #name #binding #pinned_ty #unpinned_ty,);
+        quote_extend!(entries => #lints #vis #name #pinned_slot #unpinned_slot,);
     }
 
     pinned_bindings.reverse();
