@@ -405,10 +405,11 @@ struct Strict {
     value: u8,
 }
 
-/// Forbids `deprecated` around a routine that is not deprecated: the expansion allows nothing
-/// that the `forbid` would refuse to lift. The routine's expectation is met once, by its body.
+/// Forbids `deprecated` and `unused_attributes` around a routine that is not deprecated but has
+/// a `cfg_attr`: the expansion allows nothing that the `forbid` would refuse to lift. The
+/// routine's expectation is met once, by its body.
 mod strict {
-    #![forbid(deprecated)]
+    #![forbid(deprecated, unused_attributes)]
 
     use std::pin::Pin;
 
@@ -419,6 +420,7 @@ mod strict {
     #[pinned_drop]
     impl PinnedDrop for Strict {
         #[expect(unused_variables, reason = "a binding that the routine leaves unused")]
+        #[cfg_attr(all(), inline)]
         fn drop(self: Pin<&mut Self>) {
             let unused = ();
             log(&format!("strict {}", self.value));

@@ -310,8 +310,9 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
 /// the group the compiler handed over.
 ///
 /// rustc refuses `#[deprecated]` on a method of a trait impl with a lint (`useless_deprecated` on
-/// older compilers, `unused_attributes` on newer ones), which an allowance lifts; it is written only where the routine may be deprecated, directly or through
-/// `cfg_attr`, since a `forbid` around the impl would refuse to lift it.
+/// older compilers, `unused_attributes` on newer ones), which an allowance lifts; it is written
+/// only where the routine may be deprecated, directly or inside a `cfg_attr`, since a `forbid`
+/// around the impl would refuse to lift it.
 fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     let sig = &method.sig;
     let mut inputs = sig.input_tokens();
@@ -326,7 +327,7 @@ fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     let deprecated = method
         .attrs
         .iter()
-        .any(|attr| attr.is("deprecated") || attr.is("cfg_attr"));
+        .any(|attr| holds_attr(&meta_tokens(attr), "deprecated"));
     let allow = deprecated.then(|| quote!(#[allow(unused_attributes, useless_deprecated)]));
     let attrs = method.attrs_placed(false);
     let vis = method.vis_and_defaultness();
@@ -489,7 +490,7 @@ mod tests {
                 format!(
                     "#[cfg(all())] #[allow(unused)] #[doc(hidden)] \
                      unsafe impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy {{ \
-                     #[allow(unused_attributes, useless_deprecated)] /// Doc.\n #[inline] #[r#cfg(a)] \
+                     /// Doc.\n #[inline] #[r#cfg(a)] \
                      #[cfg_attr(b, cfg(c), inline, cfg_attr(d, doc = \"x\", cfg(e)))] \
                      #[cfg_attr(f, allow(unused))] \
                      fn drop(self: core::pin::Pin<&mut Self>, {token}) -> () {{ \
@@ -501,11 +502,23 @@ mod tests {
                     ),
                 ),
             ),
+            // A routine that may be deprecated, and only such a routine, allows what rustc says
+            // of `#[deprecated]` on a method of a trait impl.
             (
                 "impl PinnedDrop for Foo { #[deprecated] fn drop(self: Pin<&mut Self>) {} }",
                 format!(
                     "#[doc(hidden)] unsafe impl ::kelvane::__private::PinnedDrop for Foo {{ \
                      #[allow(unused_attributes, useless_deprecated)] #[deprecated] \
+                     fn drop(self: Pin<&mut Self>, {token}) {{}} }} {}",
+                    check("::kelvane", "", ""),
+                ),
+            ),
+            (
+                "impl PinnedDrop for Foo { #[cfg_attr(a, cfg_attr(b, deprecated = \"x\"))] fn drop(self: Pin<&mut Self>) {} }",
+                format!(
+                    "#[doc(hidden)] unsafe impl ::kelvane::__private::PinnedDrop for Foo {{ \
+                     #[allow(unused_attributes, useless_deprecated)] \
+                     #[cfg_attr(a, cfg_attr(b, deprecated = \"x\"))] \
                      fn drop(self: Pin<&mut Self>, {token}) {{}} }} {}",
                     check("::kelvane", "", ""),
                 ),
