@@ -343,7 +343,10 @@ pub unsafe trait PinnedDropForAllParameters {
 // SAFETY: the routine is the type's `#[pinned_drop]` impl, which takes the same token.
 #[diagnostic::do_not_recommend]
 unsafe impl<T: ?Sized + __private::PinnedDrop> PinnedDropForAllParameters for T {
+    // A routine with `#[track_caller]` then sees the generated `Drop` impl as its caller, as it
+    // does for a type without parameters, rather than this function.
     #[inline]
+    #[track_caller]
     fn drop_pinned(self: Pin<&mut Self>, token: __private::DropToken) {
         __private::PinnedDrop::drop(self, token);
     }

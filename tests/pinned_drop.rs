@@ -401,6 +401,29 @@ fn raw_names_and_attributes_that_keep_the_routine() {
 }
 
 #[kelvane(PinnedDrop)]
+struct Traced<T: Debug> {
+    value: T,
+}
+
+#[pinned_drop]
+impl<T: Debug> PinnedDrop for Traced<T> {
+    #[track_caller]
+    fn drop(self: Pin<&mut Self>) {
+        log(&format!(
+            "{:?} {}",
+            self.value,
+            std::panic::Location::caller().file()
+        ));
+    }
+}
+
+#[test]
+fn tracked_routine_of_a_generic_type_is_called_from_the_users_file() {
+    drop(Traced { value: 1 });
+    assert_eq!(take_log(), [format!("1 {}", file!())]);
+}
+
+#[kelvane(PinnedDrop)]
 struct Strict {
     value: u8,
 }
