@@ -221,7 +221,8 @@ fn validate_sig(sig: &Signature) -> Result<()> {
         _ => return Err(Error::new_spanned(&sig.input_tokens(), RECEIVER_MESSAGE)),
     }
     let receiver = &sig.inputs[0].0;
-    if !is_pinned_receiver(receiver) {
+    let own_lifetimes = params_of_kinds(&sig.generics, &[ParamKind::Lifetime]);
+    if !is_pinned_receiver(receiver, &own_lifetimes) {
         return Err(Error::new_spanned(receiver, RECEIVER_MESSAGE));
     }
     if let Some(unsafety) = sig
@@ -234,11 +235,37 @@ fn validate_sig(sig: &Signature) -> Result<()> {
             "implementing the method `drop` is not unsafe",
         ));
     }
-    Ok(())
+    validate_kind(sig)
 }
 
-/// Whether `arg` is a receiver typed `...Pin<&mut Self>`.
-fn is_pinned_receiver(arg: &FnArg) -> bool {
+/// Refuses what makes the routine another kind of function than the trait's method, which the
+/// compiler would report against a signature that shows the token parameter.
+fn validate_kind(sig: &Signature) -> Result<()> {
+    if let Some(asyncness) = &sig.asyncness {
+        return Err(Error::new_spanned(
+            asyncness,
+            "method `drop` may not be `async`",
+        ));
+    }
+    if !sig.abi.is_empty() {
+        return Err(Error::new_spanned(
+            &sig.abi,
+            "method `drop` may not be `extern`",
+        ));
+    }
+    match params_of_kinds(&sig.generics, &[ParamKind::Type, ParamKind::Const]).first() {
+        Some(param) => Err(Error::new_spanned(
+            *param,
+            "method `drop` may have lifetime parameters only",
+        )),
+        None => Ok(()),
+    }
+}
+
+/// Whether `arg` is a receiver typed `...Pin<&mut Self>`, the reference's lifetime elided or one
+/// of `own_lifetimes`, the method's own: any other would make the routine less general than the
+/// trait's method.
+fn is_pinned_receiver(arg: &FnArg, own_lifetimes: &[&Ident]) -> bool {
     let Some(ty) = arg
         .receiver
         .as_ref()
@@ -258,8 +285,13 @@ fn is_pinned_receiver(arg: &FnArg) -> bool {
         return false;
     };
     let reference = match argument {
-        [TokenTree::Punct(ampersand), TokenTree::Punct(apostrophe), TokenTree::Ident(_), rest @ ..]
-            if ampersand.as_char() == '&' && apostrophe.as_char() == '\'' =>
+        [TokenTree::Punct(ampersand), TokenTree::Punct(apostrophe), TokenTree::Ident(lifetime), rest @ ..]
+            if ampersand.as_char() == '&'
+                && apostrophe.as_char() == '\''
+                && (ident_eq(lifetime, "_")
+                    || own_lifetimes
+                        .iter()
+                        .any(|own| ident_eq(own, &lifetime.to_string()))) =>
         {
             rest
         }
@@ -442,8 +474,10 @@ mod tests {
             "fn drop(self: Pin<&mut Self>) -> ()",
             "fn drop(mut self: Pin<&mut Self>)",
             "fn drop(self: core::pin::Pin<&mut Self>)",
-            "fn drop(self: Pin<&'a mut Self>)",
-            "const async extern \"C\" fn drop<T>(self: Pin<&mut Self>) where T: Copy",
+            "fn drop(self: Pin<&'_ mut Self>)",
+            "fn drop<'a>(self: Pin<&'a mut Self>) where Self: 'a",
+            // rustc refuses it without naming the token.
+            "const fn drop(self: Pin<&mut Self>)",
         ] {
             let tokens: Vec<TokenTree> = lex(&format!("impl Foo {{ {source} {{}} }}"))
                 .into_iter()

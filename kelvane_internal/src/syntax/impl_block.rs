@@ -55,10 +55,11 @@ pub(crate) struct ImplItemFn {
 /// The signature of a function.
 pub(crate) struct Signature {
     constness: Option<Ident>,
-    asyncness: Option<Ident>,
+    pub(crate) asyncness: Option<Ident>,
     /// `unsafe` or `safe`.
     pub(crate) safety: Option<Ident>,
-    abi: TokenStream,
+    /// `extern` and its ABI string.
+    pub(crate) abi: TokenStream,
     pub(crate) fn_token: Ident,
     pub(crate) ident: Ident,
     /// The generics and the where clause.
