@@ -495,10 +495,6 @@ pub mod __private {
         note = "write `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}`, or remove the argument"
     )]
     pub unsafe trait PinnedDrop: HasPinnedDropArgument {
-        /// Holds where the impl's routine exists; `#[pinned_drop]` defines it through
-        /// [`routine_exists`].
-        const ROUTINE_EXISTS: () = ();
-
         /// Runs when the value is dropped, with the value still pinned.
         #[inline]
         fn drop(self: Pin<&mut Self>, _: DropToken) {}
@@ -539,8 +535,8 @@ pub mod __private {
     )]
     pub unsafe trait DropRoutineExists {}
 
-    /// The check that `T`'s `#[pinned_drop]` routine exists, the value of its
-    /// `PinnedDrop::ROUTINE_EXISTS`.
+    /// The check that the `#[pinned_drop]` routine that `T` stands for exists, written beside the
+    /// impl.
     #[inline]
     pub const fn routine_exists<T: ?Sized + DropRoutineExists>() {}
 
