@@ -217,13 +217,24 @@ fn validate_sig(sig: &Signature) -> Result<()> {
     }
     match sig.inputs.len() {
         0 => return Err(Error::new(sig.paren.span(), RECEIVER_MESSAGE)),
-        1 => {}
-        _ => return Err(Error::new_spanned(&sig.input_tokens(), RECEIVER_MESSAGE)),
+        1 if sig.variadic.is_empty() => {}
+        _ => return Err(Error::new_spanned(&sig.paren.stream(), RECEIVER_MESSAGE)),
     }
     let receiver = &sig.inputs[0].0;
     let own_lifetimes = params_of_kinds(&sig.generics, &[ParamKind::Lifetime]);
     if !is_pinned_receiver(receiver, &own_lifetimes) {
         return Err(Error::new_spanned(receiver, RECEIVER_MESSAGE));
+    }
+    // The trait's method always has its receiver.
+    if let Some(attr) = receiver
+        .attrs
+        .iter()
+        .find(|attr| removal_meta(&meta_tokens(attr)).is_some())
+    {
+        return Err(Error::new_spanned(
+            attr,
+            "the receiver of `drop` may not have an attribute that removes it",
+        ));
     }
     if let Some(unsafety) = sig
         .safety

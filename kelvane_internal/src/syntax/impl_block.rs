@@ -66,7 +66,8 @@ pub(crate) struct Signature {
     pub(crate) generics: Generics,
     pub(crate) paren: Group,
     pub(crate) inputs: Vec<(FnArg, Option<Punct>)>,
-    variadic: TokenStream,
+    /// The `...` of a variadic function, with its pattern and attributes.
+    pub(crate) variadic: TokenStream,
     /// `-> Type`, the arrow included.
     pub(crate) output: TokenStream,
     /// The type after the arrow.

@@ -103,4 +103,15 @@ impl<'a> PinnedDrop for FixedLifetime<'a> {
     fn drop(self: Pin<&'a mut Self>) {}
 }
 
+#[kelvane(PinnedDrop)]
+struct Variadic {
+    #[pin]
+    field: u8,
+}
+
+#[pinned_drop]
+impl PinnedDrop for Variadic {
+    fn drop(self: Pin<&mut Self>, _: ...) {}
+}
+
 fn main() {}
