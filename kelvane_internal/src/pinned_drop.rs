@@ -264,13 +264,40 @@ fn validate_kind(sig: &Signature) -> Result<()> {
             "method `drop` may not be `extern`",
         ));
     }
-    match params_of_kinds(&sig.generics, &[ParamKind::Type, ParamKind::Const]).first() {
-        Some(param) => Err(Error::new_spanned(
-            *param,
-            "method `drop` may have lifetime parameters only",
-        )),
-        None => Ok(()),
+    // A bound makes a lifetime early-bound, where the trait's is late-bound.
+    if let Some(param) = sig
+        .generics
+        .params
+        .iter()
+        .find(|param| param.kind != ParamKind::Lifetime || !param.bounds.is_empty())
+    {
+        return Err(Error::new_spanned(
+            &param.ident,
+            "method `drop` may have lifetime parameters only, without bounds",
+        ));
     }
+    let where_clause = sig.generics.where_tokens();
+    let own_lifetimes = params_of_kinds(&sig.generics, &[ParamKind::Lifetime]);
+    if names_lifetime(where_clause.clone(), &own_lifetimes) {
+        return Err(Error::new_spanned(
+            &where_clause,
+            "the where clause of `drop` may not bound its lifetime parameters",
+        ));
+    }
+    Ok(())
+}
+
+/// Whether `tokens` name one of `lifetimes`, also inside groups.
+fn names_lifetime(tokens: TokenStream, lifetimes: &[&Ident]) -> bool {
+    let tokens: Vec<TokenTree> = tokens.into_iter().collect();
+    tokens.iter().enumerate().any(|(index, token)| match token {
+        TokenTree::Group(group) => names_lifetime(group.stream(), lifetimes),
+        TokenTree::Punct(apostrophe) if apostrophe.as_char() == '\'' => {
+            matches!(tokens.get(index + 1), Some(TokenTree::Ident(name))
+                if lifetimes.iter().any(|own| ident_eq(own, &name.to_string())))
+        }
+        _ => false,
+    })
 }
 
 /// Whether `arg` is a receiver typed `...Pin<&mut Self>`, the reference's lifetime elided or one
@@ -486,7 +513,7 @@ mod tests {
             "fn drop(mut self: Pin<&mut Self>)",
             "fn drop(self: core::pin::Pin<&mut Self>)",
             "fn drop(self: Pin<&'_ mut Self>)",
-            "fn drop<'a>(self: Pin<&'a mut Self>) where Self: 'a",
+            "fn drop<'a, 'b>(self: Pin<&'a mut Self>) where Self: Sized, for<'c> &'c (): Copy",
             // rustc refuses it without naming the token.
             "const fn drop(self: Pin<&mut Self>)",
         ] {

@@ -114,4 +114,31 @@ impl PinnedDrop for Variadic {
     fn drop(self: Pin<&mut Self>, _: ...) {}
 }
 
+#[kelvane(PinnedDrop)]
+struct BoundedLifetime {
+    #[pin]
+    field: u8,
+}
+
+#[pinned_drop]
+impl PinnedDrop for BoundedLifetime {
+    fn drop<'a: 'static>(self: Pin<&'a mut Self>) {}
+}
+
+#[kelvane(PinnedDrop)]
+struct WhereClause {
+    #[pin]
+    field: u8,
+}
+
+#[pinned_drop]
+impl PinnedDrop for WhereClause {
+    fn drop<'a>(self: Pin<&'a mut Self>)
+    where
+        Self: Sized,
+        &'a (): Copy,
+    {
+    }
+}
+
 fn main() {}
