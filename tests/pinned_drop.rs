@@ -371,10 +371,50 @@ struct FromMacro {
 
 logging_drop!(FromMacro, Pin<&mut Self>);
 
+/// Writes a `#[pinned_drop]` impl around a routine handed over whole, or around a body and the
+/// receiver's name, each as a fragment.
+macro_rules! fragment_drop {
+    (routine $ty:ty, $routine:item) => {
+        #[pinned_drop]
+        impl PinnedDrop for $ty {
+            $routine
+        }
+    };
+    (body $ty:ty, $receiver:ident, $body:block) => {
+        #[pinned_drop]
+        impl PinnedDrop for $ty {
+            fn drop($receiver: Pin<&mut Self>) $body
+        }
+    };
+}
+
+#[kelvane(PinnedDrop)]
+struct FromRoutine {
+    value: u8,
+}
+
+fragment_drop!(
+    routine FromRoutine,
+    fn drop(self: Pin<&mut Self>) {
+        log(&format!("routine {}", self.value));
+    }
+);
+
+#[kelvane(PinnedDrop)]
+struct FromBody {
+    value: u8,
+}
+
+fragment_drop!(body FromBody, self, {
+    log(&format!("body {}", self.value));
+});
+
 #[test]
 fn impl_written_by_a_macro_accepts_type_fragments() {
     drop(FromMacro { value: 8 });
-    assert_eq!(take_log(), ["from a macro 8"]);
+    drop(FromRoutine { value: 9 });
+    drop(FromBody { value: 10 });
+    assert_eq!(take_log(), ["from a macro 8", "routine 9", "body 10"]);
 }
 
 #[kelvane(PinnedDrop)]
