@@ -328,15 +328,15 @@ fn ungroup(tokens: &[TokenTree]) -> Vec<TokenTree> {
 }
 
 impl ImplItem {
-    /// Reads one item of an impl block, also a method that a macro hands over whole as an
-    /// `$item` fragment, in a group without delimiters.
+    /// Reads one item of an impl block, also one that a macro hands over whole as an `$item`
+    /// fragment, in a group without delimiters.
     fn read(cursor: &mut Cursor<'_>) -> Self {
         if let Some(TokenTree::Group(group)) = cursor.peek() {
             if group.delimiter() == Delimiter::None {
                 let inner: Vec<TokenTree> = group.stream().into_iter().collect();
                 let mut inner_cursor = Cursor::new(&inner, group.span_close());
                 let item = Self::read(&mut inner_cursor);
-                if inner_cursor.is_empty() && matches!(item, Self::Fn(_)) {
+                if inner_cursor.is_empty() && !matches!(item, Self::Other(_)) {
                     cursor.next();
                     return item;
                 }
