@@ -497,6 +497,36 @@ fn routine_in_a_module_that_forbids_deprecated() {
     assert_eq!(take_log(), ["strict 2"]);
 }
 
+#[kelvane(PinnedDrop)]
+struct Bare {
+    value: u8,
+}
+
+/// A module without the prelude: the expansion needs nothing that only the prelude brings.
+mod without_prelude {
+    #![no_implicit_prelude]
+
+    use ::kelvane::pinned_drop;
+    use ::std::format;
+    use ::std::pin::Pin;
+
+    use super::{log, Bare};
+
+    #[pinned_drop]
+    impl PinnedDrop for Bare {
+        #[cfg(not(any()))]
+        fn drop(self: Pin<&mut Self>) {
+            log(&format!("bare {}", self.value));
+        }
+    }
+}
+
+#[test]
+fn routine_in_a_module_without_the_prelude() {
+    drop(Bare { value: 3 });
+    assert_eq!(take_log(), ["bare 3"]);
+}
+
 /// Names a type through a projection with a lifetime, as generic code does.
 trait Family<'a> {
     type Member;

@@ -406,8 +406,11 @@ fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
 }
 
 /// The check that the routine exists wherever the impl does: under the impl's attributes that
-/// can remove it, a marker type that implements `DropRoutineExists` only under the routine's,
-/// required at the routine's name.
+/// can remove it, a call at the routine's name that requires `DropRoutineExists` of the type
+/// that the name `DropRoutine` finds. Under the routine's attributes an import of the one
+/// type that implements it shadows the glob import of the one that does not; where nothing
+/// shadows it, no `unsafe` or impl of the user's crate satisfies the bound, and the compiler
+/// needs no prelude for it.
 ///
 /// `PinnedDrop::drop` has a body, so that a removed routine is reported here and never as a
 /// missing trait item, whose help would show the hidden parameter.
@@ -416,14 +419,13 @@ fn routine_check(impl_attrs: &[Attribute], method: &ImplItemFn, krate: &CratePat
     let runtime = krate.at(span);
     let impl_removal = removal_attrs(impl_attrs);
     let routine_removal = removal_attrs(&method.attrs);
-    let check = quote_spanned!(span=> #runtime::__private::routine_exists::<DropRoutine>());
+    let check = quote_spanned!(span=> routine_exists::<DropRoutine>());
     quote! {
         #impl_removal
         const _: () = {
-            enum DropRoutine {}
+            use #runtime::__private::removed_routine::*;
             #routine_removal
-            #[diagnostic::do_not_recommend]
-            unsafe impl #runtime::__private::DropRoutineExists for DropRoutine {}
+            use #runtime::__private::DropRoutine;
             #check
         };
     }
@@ -533,10 +535,9 @@ mod tests {
     /// `routine_attrs`, with the runtime crate at `krate`.
     fn check(krate: &str, impl_attrs: &str, routine_attrs: &str) -> String {
         format!(
-            "{impl_attrs} const _: () = {{ enum DropRoutine {{}} {routine_attrs} \
-             #[diagnostic::do_not_recommend] \
-             unsafe impl {krate}::__private::DropRoutineExists for DropRoutine {{}} \
-             {krate}::__private::routine_exists::<DropRoutine>() }};"
+            "{impl_attrs} const _: () = {{ use {krate}::__private::removed_routine::*; \
+             {routine_attrs} use {krate}::__private::DropRoutine; \
+             routine_exists::<DropRoutine>() }};"
         )
     }
 
