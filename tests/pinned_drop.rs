@@ -581,6 +581,21 @@ impl PinnedDrop for <Choice as Identity>::Is {
     }
 }
 
+#[kelvane(PinnedDrop)]
+struct Aliased {
+    value: u8,
+}
+
+/// A qualified self type behind an alias, which the impl's tokens do not show.
+type AliasedSelf = <Aliased as Identity>::Is;
+
+#[pinned_drop]
+impl PinnedDrop for AliasedSelf {
+    fn drop(self: Pin<&mut Self>) {
+        log(&format!("aliased {}", self.value));
+    }
+}
+
 #[test]
 fn routine_of_a_qualified_self_type_reads_self_in_patterns() {
     drop(Projected {
@@ -589,7 +604,11 @@ fn routine_of_a_qualified_self_type_reads_self_in_patterns() {
     });
     drop(Choice::Named { value: 3 });
     drop(Choice::Tuple(4));
-    assert_eq!(take_log(), ["projected x 2 2", "named 3", "tuple 4"]);
+    drop(Aliased { value: 5 });
+    assert_eq!(
+        take_log(),
+        ["projected x 2 2", "named 3", "tuple 4", "aliased 5"]
+    );
 }
 
 /// A callback that a routine recognizes.
