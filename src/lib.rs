@@ -343,7 +343,10 @@ pub unsafe trait PinnedDropForAllParameters {
 // SAFETY: the routine is the type's `#[pinned_drop]` impl, which takes the same token.
 #[diagnostic::do_not_recommend]
 unsafe impl<T: ?Sized + __private::PinnedDrop> PinnedDropForAllParameters for T {
+    // A routine with `#[track_caller]` then sees the generated `Drop` impl as its caller, as it
+    // does for a type without parameters, rather than this function.
     #[inline]
+    #[track_caller]
     fn drop_pinned(self: Pin<&mut Self>, token: __private::DropToken) {
         __private::PinnedDrop::drop(self, token);
     }
@@ -518,24 +521,34 @@ pub mod __private {
         }
     }
 
-    /// Implemented beside each `#[pinned_drop]` impl, for a type of its own, under the
-    /// attributes that can remove its routine (a `cfg`, also one inside `cfg_attr`), and
-    /// required there at the routine's name: where an attribute removes the routine, the impl
-    /// fails to compile, with this message.
-    ///
-    /// # Safety
-    ///
-    /// Only `#[pinned_drop]` implements it: an impl written by hand would let a type whose
-    /// routine was removed compile.
+    /// Implemented for [`DropRoutine`] alone, which the check beside each `#[pinned_drop]` impl
+    /// names where the impl's routine exists: where an attribute removes the routine, the check
+    /// names [`removed_routine::DropRoutine`] instead and fails with this message.
     #[diagnostic::on_unimplemented(
         message = "an attribute removes this `#[pinned_drop]` routine",
         label = "the `Drop` impl of the type calls it",
         note = "a `cfg`, also one inside `cfg_attr`, can remove `fn drop`; the routine must exist wherever its type does"
     )]
-    pub unsafe trait DropRoutineExists {}
+    pub trait DropRoutineExists {}
 
-    /// The check beside a `#[pinned_drop]` impl that its routine exists: `T` implements
-    /// [`DropRoutineExists`] where it does.
+    /// What the check beside a `#[pinned_drop]` impl names under the routine's own `cfg`
+    /// attributes, through an import that shadows its glob import of [`removed_routine`].
+    pub enum DropRoutine {}
+
+    #[diagnostic::do_not_recommend]
+    impl DropRoutineExists for DropRoutine {}
+
+    /// What the check beside a `#[pinned_drop]` impl imports with a glob: the check, and the
+    /// type that it names where an attribute removes the routine.
+    pub mod removed_routine {
+        pub use super::routine_exists;
+
+        /// What the check names where an attribute removes the routine: no routine stands for
+        /// it.
+        pub enum DropRoutine {}
+    }
+
+    /// The check that a `#[pinned_drop]` routine exists, which holds for [`DropRoutine`] alone.
     #[inline]
     pub const fn routine_exists<T: ?Sized + DropRoutineExists>() {}
 
