@@ -1,11 +1,11 @@
 //! The `#[pinned_drop]` attribute: validation of an `impl PinnedDrop` block and its rewriting.
 
 use crate::syntax::{
-    flatten_none, ident_eq, is_name, is_path_type, path_segments, split_commas, Attribute, Cursor,
-    Delimiter, Error, FnArg, Group, Ident, ImplBlock, ImplItem, ImplItemFn, ParamKind, Punct,
-    Result, Signature, Spacing, Span, ToTokens, TokenStream, TokenTree,
+    flatten_none, ident_eq, is_name, is_path_type, is_punct, path_segments, split_commas,
+    Attribute, Cursor, Delimiter, Error, FnArg, Group, Ident, ImplBlock, ImplItem, ImplItemFn,
+    ParamKind, Punct, Result, Signature, Spacing, Span, ToTokens, TokenStream, TokenTree,
 };
-use crate::utils::{first_span, params_of_kinds, CratePath};
+use crate::utils::{determine_lifetime_name, first_span, lifetime, params_of_kinds, CratePath};
 
 const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&mut Self>`";
 
@@ -29,14 +29,16 @@ pub(crate) fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
         }
         Err(error) => (CratePath::default(), Err(error)),
     };
-    match validated {
+    let mut tokens = match validated {
         Ok(()) => expand_impl(&item, &krate),
         Err(error) => {
             let mut tokens = error.into_compile_error();
             tokens.extend(placeholder_impl(&item, &krate));
             tokens
         }
-    }
+    };
+    tokens.extend(stand_in(&item, &krate));
+    tokens
 }
 
 /// The runtime crate's path from the arguments, which are nothing or `crate = path`.
@@ -83,6 +85,66 @@ fn placeholder_impl(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream>
             #routine
         }
     })
+}
+
+/// The stand-in `drop` of a path self type, an inherent method with the routine's receiver: a
+/// call such as `value.as_mut().drop()` resolves to it, since inherent methods come before
+/// `Drop::drop`, and fails with the message of its bound, where `Drop::drop` would suggest
+/// `drop(value.as_mut())`, which compiles and drops only the reference.
+///
+/// The bound is a trait of the runtime crate that no type of a user's crate implements, so the
+/// stand-in can never be called; naming the method's own lifetime keeps it from being judged
+/// where it is written. The impl's attributes that can remove it remove the stand-in with it.
+/// A qualified self type, `<Foo as Id>::Out`, cannot have an inherent impl and gets none.
+fn stand_in(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream> {
+    if !is_path_type(&input.self_ty) || is_punct(input.self_ty.first(), '<') {
+        return None;
+    }
+    let mut name = String::from("'__drop");
+    determine_lifetime_name(&mut name, &input.generics, &[]);
+    let lifetime = lifetime(&name);
+    let removal = removal_attrs(&input.attrs);
+    let impl_generics = input.generics.impl_generics();
+    let where_clause = input.generics.where_tokens();
+    let self_ty = &input.self_ty[..];
+    let receiver_self = receiver_self(input);
+    Some(quote! {
+        #removal
+        impl #impl_generics #self_ty #where_clause {
+            #[doc(hidden)]
+            #[allow(dead_code)]
+            pub(crate) fn drop<#lifetime>(self: #krate::__private::Pin<&#lifetime mut #receiver_self>)
+            where
+                Self: #krate::__private::RoutineRunsWhenDropped<#lifetime>,
+            {
+                #krate::__private::stand_in()
+            }
+        }
+    })
+}
+
+/// `Self` for the stand-in's receiver, with the span of the `Self` in the routine's receiver: an
+/// impl that leaves out a bound of the type is then reported once there, not again at the
+/// stand-in.
+fn receiver_self(input: &ImplBlock) -> Ident {
+    let span = input
+        .items
+        .iter()
+        .find_map(|item| match item {
+            ImplItem::Fn(method) => method.sig.inputs.first(),
+            _ => None,
+        })
+        .and_then(|(arg, _)| arg.receiver.as_ref()?.ty.as_ref())
+        .and_then(|ty| {
+            flatten_none(ty.iter().cloned().collect())
+                .into_iter()
+                .rev()
+                .find_map(|token| match token {
+                    TokenTree::Ident(ident) if ident_eq(&ident, "Self") => Some(ident.span()),
+                    _ => None,
+                })
+        });
+    Ident::new("Self", span.unwrap_or_else(Span::call_site))
 }
 
 /// The path of `Pin` that the receiver of `sig` names, as in `self: std::pin::Pin<&Self>`,
@@ -466,6 +528,17 @@ mod tests {
         )
     }
 
+    /// The stand-in `drop` after an impl whose attributes that can remove it are `attrs`, in the
+    /// inherent impl `header`, with the runtime crate at `krate`.
+    fn stand_in(krate: &str, attrs: &str, header: &str) -> String {
+        format!(
+            "{attrs} {header} {{ #[doc(hidden)] #[allow(dead_code)] \
+             pub(crate) fn drop<'__drop>(self: {krate}::__private::Pin<&'__drop mut Self>) \
+             where Self: {krate}::__private::RoutineRunsWhenDropped<'__drop>, \
+             {{ {krate}::__private::stand_in() }} }}"
+        )
+    }
+
     #[test]
     fn expansion() {
         let token = "_: ::kelvane::__private::DropToken,";
@@ -474,8 +547,9 @@ mod tests {
                 "impl<T> PinnedDrop for Foo<T> { fn drop(mut self: Pin<&mut Self>) { self.x = 0; } }",
                 format!(
                     "#[doc(hidden)] unsafe impl<T> ::kelvane::__private::PinnedDrop for Foo<T> {{ \
-                     fn drop(mut self: Pin<&mut Self>, {token}) {{ self.x = 0; }} }} {}",
+                     fn drop(mut self: Pin<&mut Self>, {token}) {{ self.x = 0; }} }} {} {}",
                     check("::kelvane", ""),
+                    stand_in("::kelvane", "", "impl<T> Foo<T>"),
                 ),
             ),
             // The routine keeps its attributes, and the marker takes what of them can remove
@@ -492,10 +566,15 @@ mod tests {
                      #[cfg_attr(b, cfg(c), inline, cfg_attr(d, doc = \"x\", cfg(e)))] \
                      #[cfg_attr(f, allow(unused))] \
                      fn drop(self: core::pin::Pin<&mut Self>, {token}) -> () {{ \
-                     #![allow(unused)] Self::new(&self); }} }} {}",
+                     #![allow(unused)] Self::new(&self); }} }} {} {}",
                     check(
                         "::kelvane",
                         "#[r#cfg(a)] #[cfg_attr(b, cfg(c), cfg_attr(d, cfg(e)))]",
+                    ),
+                    stand_in(
+                        "::kelvane",
+                        "#[cfg(all())]",
+                        "impl<T: Clone> Foo<T> where T: Copy",
                     ),
                 ),
             ),
@@ -504,6 +583,29 @@ mod tests {
                 format!(
                     "#[doc(hidden)] unsafe impl ::kelvane::__private::PinnedDrop for Foo {{ \
                      #[allow(unused_attributes, useless_deprecated)] #[deprecated] \
+                     fn drop(self: Pin<&mut Self>, {token}) {{}} }} {} {}",
+                    check("::kelvane", ""),
+                    stand_in("::kelvane", "", "impl Foo"),
+                ),
+            ),
+            // The stand-in's lifetime gives way to one of the impl's, and a qualified self type,
+            // which cannot have an inherent impl, gets none.
+            (
+                "impl<'__drop> PinnedDrop for Foo<'__drop> { fn drop(self: Pin<&mut Self>) {} }",
+                format!(
+                    "#[doc(hidden)] unsafe impl<'__drop> ::kelvane::__private::PinnedDrop for Foo<'__drop> {{ \
+                     fn drop(self: Pin<&mut Self>, {token}) {{}} }} {} \
+                     impl<'__drop> Foo<'__drop> {{ #[doc(hidden)] #[allow(dead_code)] \
+                     pub(crate) fn drop<'__drop_>(self: ::kelvane::__private::Pin<&'__drop_ mut Self>) \
+                     where Self: ::kelvane::__private::RoutineRunsWhenDropped<'__drop_>, \
+                     {{ ::kelvane::__private::stand_in() }} }}",
+                    check("::kelvane", ""),
+                ),
+            ),
+            (
+                "impl PinnedDrop for <Foo as Id>::Out { fn drop(self: Pin<&mut Self>) {} }",
+                format!(
+                    "#[doc(hidden)] unsafe impl ::kelvane::__private::PinnedDrop for <Foo as Id>::Out {{ \
                      fn drop(self: Pin<&mut Self>, {token}) {{}} }} {}",
                     check("::kelvane", ""),
                 ),
@@ -519,21 +621,22 @@ mod tests {
     fn placeholder_follows_an_error_for_path_self_types_only() {
         let header =
             "unsafe impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy";
+        let stand_in = stand_in("::kelvane", "", "impl<T: Clone> Foo<T> where T: Copy");
         let cases = [
             (
                 "impl<T: Clone> PinnedDrop for Foo<T> where T: Copy {}",
-                Some(format!("{header} {{}}")),
+                Some(format!("{header} {{}} {stand_in}")),
             ),
             (
                 "impl<T: Clone> Drop for Foo<T> where T: Copy { fn drop(&mut self) {} }",
-                Some(format!("{header} {{}}")),
+                Some(format!("{header} {{}} {stand_in}")),
             ),
             // The receiver names the user's `Pin`, which an import may bring.
             (
                 "impl<T: Clone> PinnedDrop for Foo<T> where T: Copy { fn drop(self: std::pin::Pin<&Self>) {} }",
                 Some(format!(
                     "{header} {{ fn drop(self: std::pin::Pin<&mut Self>, \
-                     _: ::kelvane::__private::DropToken,) {{}} }}"
+                     _: ::kelvane::__private::DropToken,) {{}} }} {stand_in}"
                 )),
             ),
             (
@@ -559,8 +662,9 @@ mod tests {
         let empty = "impl PinnedDrop for Foo {}";
         let expanded = format!(
             "#[doc(hidden)] unsafe impl kv::__private::PinnedDrop for Foo {{ \
-             fn drop(self: Pin<&mut Self>, _: kv::__private::DropToken,) {{}} }} {}",
+             fn drop(self: Pin<&mut Self>, _: kv::__private::DropToken,) {{}} }} {} {}",
             check("kv", ""),
+            stand_in("kv", "", "impl Foo"),
         );
         // The placeholder after an error names the given path, or `::kelvane` when the
         // arguments themselves are wrong.
@@ -570,7 +674,10 @@ mod tests {
             } else {
                 String::new()
             };
-            format!("unsafe impl {krate}::__private::PinnedDrop for Foo {{ {routine} }}")
+            format!(
+                "unsafe impl {krate}::__private::PinnedDrop for Foo {{ {routine} }} {}",
+                stand_in(krate, "", "impl Foo")
+            )
         };
         let failed = |message: &str, krate: &str, routine: bool| {
             let mut tokens = Error::new(Span::call_site(), message).into_compile_error();
