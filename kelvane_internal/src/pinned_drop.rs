@@ -104,7 +104,7 @@ fn stand_in(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream> {
     determine_lifetime_name(&mut name, &input.generics, &[]);
     let lifetime = lifetime(&name);
     let removal = removal_attrs(&input.attrs);
-    let impl_generics = input.generics.impl_generics();
+    let impl_generics = lifetimes_at_call_site(input.generics.impl_generics());
     let where_clause = input.generics.where_tokens();
     let self_ty = &input.self_ty[..];
     let receiver_self = receiver_self(input);
@@ -121,6 +121,26 @@ fn stand_in(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream> {
             }
         }
     })
+}
+
+/// `tokens` with each lifetime the macro's, located where it was: the stand-in's impl names the
+/// lifetimes of the routine's impl only in its self type, and `single_use_lifetimes` must not
+/// judge the user's impl by the stand-in's.
+fn lifetimes_at_call_site(tokens: TokenStream) -> TokenStream {
+    let mut after_apostrophe = false;
+    let mut output = TokenStream::new();
+    for mut token in tokens {
+        let apostrophe = matches!(
+            &token,
+            TokenTree::Punct(punct) if punct.as_char() == '\'' && punct.spacing() == Spacing::Joint
+        );
+        if apostrophe || (after_apostrophe && matches!(token, TokenTree::Ident(_))) {
+            token.set_span(Span::call_site().located_at(token.span()));
+        }
+        after_apostrophe = apostrophe;
+        token.to_tokens(&mut output);
+    }
+    output
 }
 
 /// `Self` for the stand-in's receiver, with the span of the `Self` in the routine's receiver: an
