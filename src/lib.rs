@@ -410,10 +410,10 @@ pub trait RoutineRunsWhenDropped<'a> {
     fn sealed(_: sealed::Sealed);
 }
 
-/// Named by nothing: `#[pinned_drop]` writes the drop routine's trait itself, and an import of
-/// `PinnedDrop`, which users write by analogy with `Drop`, meets the deprecation instead of "no
-/// `PinnedDrop` in the root". Its supertrait keeps an impl written without the attribute from
-/// compiling.
+/// What an import of `PinnedDrop` finds, to be told that it needs none: `#[pinned_drop]` names
+/// the drop routine's trait itself, so the import is unused, and its deprecation says why where
+/// the compiler would otherwise report "no `PinnedDrop` in the root". Its supertrait keeps an
+/// impl written without the attribute from compiling.
 #[doc(hidden)]
 #[deprecated(
     note = "`PinnedDrop` needs no import: `#[pinned_drop]` names it in the impl it is written on"

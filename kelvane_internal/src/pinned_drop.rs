@@ -29,16 +29,18 @@ pub(crate) fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
         }
         Err(error) => (CratePath::default(), Err(error)),
     };
-    let mut tokens = match validated {
-        Ok(()) => expand_impl(&item, &krate),
+    match validated {
+        Ok(()) => {
+            let mut tokens = expand_impl(&item, &krate);
+            tokens.extend(stand_in(&item, &krate));
+            tokens
+        }
         Err(error) => {
             let mut tokens = error.into_compile_error();
             tokens.extend(placeholder_impl(&item, &krate));
             tokens
         }
-    };
-    tokens.extend(stand_in(&item, &krate));
-    tokens
+    }
 }
 
 /// The runtime crate's path from the arguments, which are nothing or `crate = path`.
@@ -87,17 +89,18 @@ fn placeholder_impl(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream>
     })
 }
 
-/// The stand-in `drop` of a path self type, an inherent method with the routine's receiver: a
-/// call such as `value.as_mut().drop()` resolves to it, since inherent methods come before
-/// `Drop::drop`, and fails with the message of its bound, where `Drop::drop` would suggest
-/// `drop(value.as_mut())`, which compiles and drops only the reference.
+/// The stand-in `drop` beside a valid routine, an inherent method of the self type with the
+/// routine's receiver: a call such as `value.as_mut().drop()` resolves to it, since inherent
+/// methods come before `Drop::drop`, and fails with the message of its bound, where
+/// `Drop::drop` would suggest `drop(value.as_mut())`, which compiles and drops only the
+/// reference.
 ///
 /// The bound is a trait of the runtime crate that no type of a user's crate implements, so the
 /// stand-in can never be called; naming the method's own lifetime keeps it from being judged
 /// where it is written. The impl's attributes that can remove it remove the stand-in with it.
 /// A qualified self type, `<Foo as Id>::Out`, cannot have an inherent impl and gets none.
 fn stand_in(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream> {
-    if !is_path_type(&input.self_ty) || is_punct(input.self_ty.first(), '<') {
+    if is_punct(input.self_ty.first(), '<') {
         return None;
     }
     let mut name = String::from("'__drop");
@@ -113,7 +116,7 @@ fn stand_in(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream> {
         impl #impl_generics #self_ty #where_clause {
             #[doc(hidden)]
             #[allow(dead_code)]
-            pub(crate) fn drop<#lifetime>(self: #krate::__private::Pin<&#lifetime mut #receiver_self>)
+            pub fn drop<#lifetime>(self: #krate::__private::Pin<&#lifetime mut #receiver_self>)
             where
                 Self: #krate::__private::RoutineRunsWhenDropped<#lifetime>,
             {
@@ -553,7 +556,7 @@ mod tests {
     fn stand_in(krate: &str, attrs: &str, header: &str) -> String {
         format!(
             "{attrs} {header} {{ #[doc(hidden)] #[allow(dead_code)] \
-             pub(crate) fn drop<'__drop>(self: {krate}::__private::Pin<&'__drop mut Self>) \
+             pub fn drop<'__drop>(self: {krate}::__private::Pin<&'__drop mut Self>) \
              where Self: {krate}::__private::RoutineRunsWhenDropped<'__drop>, \
              {{ {krate}::__private::stand_in() }} }}"
         )
@@ -616,7 +619,7 @@ mod tests {
                     "#[doc(hidden)] unsafe impl<'__drop> ::kelvane::__private::PinnedDrop for Foo<'__drop> {{ \
                      fn drop(self: Pin<&mut Self>, {token}) {{}} }} {} \
                      impl<'__drop> Foo<'__drop> {{ #[doc(hidden)] #[allow(dead_code)] \
-                     pub(crate) fn drop<'__drop_>(self: ::kelvane::__private::Pin<&'__drop_ mut Self>) \
+                     pub fn drop<'__drop_>(self: ::kelvane::__private::Pin<&'__drop_ mut Self>) \
                      where Self: ::kelvane::__private::RoutineRunsWhenDropped<'__drop_>, \
                      {{ ::kelvane::__private::stand_in() }} }}",
                     check("::kelvane", ""),
@@ -641,22 +644,21 @@ mod tests {
     fn placeholder_follows_an_error_for_path_self_types_only() {
         let header =
             "unsafe impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy";
-        let stand_in = stand_in("::kelvane", "", "impl<T: Clone> Foo<T> where T: Copy");
         let cases = [
             (
                 "impl<T: Clone> PinnedDrop for Foo<T> where T: Copy {}",
-                Some(format!("{header} {{}} {stand_in}")),
+                Some(format!("{header} {{}}")),
             ),
             (
                 "impl<T: Clone> Drop for Foo<T> where T: Copy { fn drop(&mut self) {} }",
-                Some(format!("{header} {{}} {stand_in}")),
+                Some(format!("{header} {{}}")),
             ),
             // The receiver names the user's `Pin`, which an import may bring.
             (
                 "impl<T: Clone> PinnedDrop for Foo<T> where T: Copy { fn drop(self: std::pin::Pin<&Self>) {} }",
                 Some(format!(
                     "{header} {{ fn drop(self: std::pin::Pin<&mut Self>, \
-                     _: ::kelvane::__private::DropToken,) {{}} }} {stand_in}"
+                     _: ::kelvane::__private::DropToken,) {{}} }}"
                 )),
             ),
             (
@@ -694,10 +696,7 @@ mod tests {
             } else {
                 String::new()
             };
-            format!(
-                "unsafe impl {krate}::__private::PinnedDrop for Foo {{ {routine} }} {}",
-                stand_in(krate, "", "impl Foo")
-            )
+            format!("unsafe impl {krate}::__private::PinnedDrop for Foo {{ {routine} }}")
         };
         let failed = |message: &str, krate: &str, routine: bool| {
             let mut tokens = Error::new(Span::call_site(), message).into_compile_error();
