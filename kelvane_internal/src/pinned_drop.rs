@@ -30,11 +30,7 @@ pub(crate) fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
         Err(error) => (CratePath::default(), Err(error)),
     };
     match validated {
-        Ok(()) => {
-            let mut tokens = expand_impl(&item, &krate);
-            tokens.extend(stand_in(&item, &krate));
-            tokens
-        }
+        Ok(()) => expand_impl(&item, &krate),
         Err(error) => {
             let mut tokens = error.into_compile_error();
             tokens.extend(placeholder_impl(&item, &krate));
@@ -99,7 +95,7 @@ fn placeholder_impl(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream>
 /// stand-in can never be called; naming the method's own lifetime keeps it from being judged
 /// where it is written. The impl's attributes that can remove it remove the stand-in with it.
 /// A qualified self type, `<Foo as Id>::Out`, cannot have an inherent impl and gets none.
-fn stand_in(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream> {
+fn stand_in(input: &ImplBlock, method: &ImplItemFn, krate: &CratePath) -> Option<TokenStream> {
     if is_punct(input.self_ty.first(), '<') {
         return None;
     }
@@ -110,7 +106,7 @@ fn stand_in(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream> {
     let impl_generics = lifetimes_at_call_site(input.generics.impl_generics());
     let where_clause = input.generics.where_tokens();
     let self_ty = &input.self_ty[..];
-    let receiver_self = receiver_self(input);
+    let receiver_self = receiver_self(&method.sig);
     Some(quote! {
         #removal
         impl #impl_generics #self_ty #where_clause {
@@ -149,14 +145,10 @@ fn lifetimes_at_call_site(tokens: TokenStream) -> TokenStream {
 /// `Self` for the stand-in's receiver, with the span of the `Self` in the routine's receiver: an
 /// impl that leaves out a bound of the type is then reported once there, not again at the
 /// stand-in.
-fn receiver_self(input: &ImplBlock) -> Ident {
-    let span = input
-        .items
-        .iter()
-        .find_map(|item| match item {
-            ImplItem::Fn(method) => method.sig.inputs.first(),
-            _ => None,
-        })
+fn receiver_self(sig: &Signature) -> Ident {
+    let span = sig
+        .inputs
+        .first()
         .and_then(|(arg, _)| arg.receiver.as_ref()?.ty.as_ref())
         .and_then(|ty| {
             flatten_none(ty.iter().cloned().collect())
@@ -358,7 +350,7 @@ fn is_pinned_receiver(arg: &FnArg) -> bool {
 
 /// The validated block as an `unsafe impl` of the hidden `PinnedDrop`, its routine as the user
 /// wrote it but for one more parameter, and after it the check that an attribute does not
-/// remove the routine.
+/// remove the routine and the stand-in `drop`.
 fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
     let (trait_path, for_token) = item
         .trait_
@@ -380,6 +372,7 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
     let mut braces = Group::new(Delimiter::Brace, quote!(#inner_attrs #routine));
     braces.set_span(item.brace_span());
     let check = routine_check(method, krate);
+    let stand_in = stand_in(item, method, krate);
     // At the user's `impl`, where the compiler points at the impl, and the macro's for the
     // lint `unsafe_code`.
     let unsafe_token = Ident::new("unsafe", Span::call_site().located_at(first_span(&header)));
@@ -388,6 +381,7 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
         #[doc(hidden)]
         #unsafe_token #header #trait_path #for_token #self_ty #where_clause #braces
         #check
+        #stand_in
     }
 }
 
