@@ -50,10 +50,11 @@ impl PinnedDrop for ByPath<'_> {
 
 fn pinned(
     mut buffered: Pin<&mut Buffered<()>>,
-    plain: Pin<Box<Plain>>,
+    mut plain: Pin<Box<Plain>>,
     by_path: Pin<&mut ByPath<'_>>,
 ) {
     buffered.as_mut().drop();
+    plain.as_mut().drop();
     plain.drop();
     by_path.drop();
 }
