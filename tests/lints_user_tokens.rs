@@ -12,6 +12,7 @@
     clippy::pattern_type_mismatch,
     clippy::pub_with_shorthand,
     clippy::redundant_pub_crate,
+    clippy::same_name_method,
     clippy::shadow_reuse,
     clippy::single_char_lifetime_names,
     clippy::type_repetition_in_bounds

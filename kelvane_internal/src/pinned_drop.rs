@@ -112,6 +112,7 @@ fn stand_in(input: &ImplBlock, method: &ImplItemFn, krate: &CratePath) -> Option
         impl #impl_generics #self_ty #where_clause {
             #[doc(hidden)]
             #[allow(dead_code)]
+            #[cfg_attr(clippy, allow(clippy::same_name_method))]
             pub fn drop<#lifetime>(self: #krate::__private::Pin<&#lifetime mut #receiver_self>)
             where
                 Self: #krate::__private::RoutineRunsWhenDropped<#lifetime>,
@@ -550,6 +551,7 @@ mod tests {
     fn stand_in(krate: &str, attrs: &str, header: &str) -> String {
         format!(
             "{attrs} {header} {{ #[doc(hidden)] #[allow(dead_code)] \
+             #[cfg_attr(clippy, allow(clippy::same_name_method))] \
              pub fn drop<'__drop>(self: {krate}::__private::Pin<&'__drop mut Self>) \
              where Self: {krate}::__private::RoutineRunsWhenDropped<'__drop>, \
              {{ {krate}::__private::stand_in() }} }}"
@@ -613,6 +615,7 @@ mod tests {
                     "#[doc(hidden)] unsafe impl<'__drop> ::kelvane::__private::PinnedDrop for Foo<'__drop> {{ \
                      fn drop(self: Pin<&mut Self>, {token}) {{}} }} {} \
                      impl<'__drop> Foo<'__drop> {{ #[doc(hidden)] #[allow(dead_code)] \
+                     #[cfg_attr(clippy, allow(clippy::same_name_method))] \
                      pub fn drop<'__drop_>(self: ::kelvane::__private::Pin<&'__drop_ mut Self>) \
                      where Self: ::kelvane::__private::RoutineRunsWhenDropped<'__drop_>, \
                      {{ ::kelvane::__private::stand_in() }} }}",
