@@ -397,6 +397,48 @@ pub trait HasProjectReplaceArgument<'a> {
     fn sealed(_: sealed::Sealed);
 }
 
+/// The bound of the stand-in `drop` beside each `#[pinned_drop]` impl, an inherent method with the
+/// routine's receiver: a call such as `value.as_mut().drop()` resolves to it rather than to
+/// `Drop::drop`, whose error suggests `drop(value.as_mut())`, which compiles and drops only the
+/// reference. Compiler errors name it, hence its name and its place outside `__private`; like
+/// [`HasProjectArgument`], only [`sealed::Sealed`] implements it.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}`'s drop routine runs when the value is dropped: `drop(value)` drops it; `drop(value.as_mut())` would drop only the reference",
+    label = "the `#[pinned_drop]` routine cannot be called by hand",
+    note = "the routine runs once, when the owner of the value goes out of scope or passes it to `drop`"
+)]
+pub trait RoutineRunsWhenDropped<'a> {
+    /// Names the type that only this crate can name.
+    fn sealed(_: sealed::Sealed);
+}
+
+/// What an import of `PinnedDrop` finds, to be told that it needs none: `#[pinned_drop]` names
+/// the drop routine's trait itself, so the import is unused, and its deprecation says why where
+/// the compiler would otherwise report "no `PinnedDrop` in the root". Its supertrait keeps an
+/// impl written without the attribute from compiling.
+#[doc(hidden)]
+#[deprecated(
+    note = "`PinnedDrop` needs no import: `#[pinned_drop]` names it in the impl it is written on"
+)]
+pub trait PinnedDrop: PinnedDropTakesTheAttribute {
+    /// The routine's signature, so that an impl without the attribute reports only the
+    /// supertrait.
+    fn drop(self: Pin<&mut Self>) {}
+}
+
+/// The supertrait of the deprecated [`PinnedDrop`], which no type of a user's crate implements.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "a `PinnedDrop` impl takes `#[pinned_drop]`",
+    label = "this impl is not a drop routine without `#[pinned_drop]`",
+    note = "write `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}`, without importing `PinnedDrop`"
+)]
+pub trait PinnedDropTakesTheAttribute {
+    /// Names the type that only this crate can name.
+    fn sealed(_: sealed::Sealed);
+}
+
 /// The one implementor of the stand-ins' bounds.
 mod sealed {
     /// Implements the stand-ins' bounds, so that the compiler does not suggest adding an impl
@@ -416,6 +458,16 @@ impl HasProjectRefArgument<'_> for sealed::Sealed {
 
 #[diagnostic::do_not_recommend]
 impl HasProjectReplaceArgument<'_> for sealed::Sealed {
+    fn sealed(_: sealed::Sealed) {}
+}
+
+#[diagnostic::do_not_recommend]
+impl RoutineRunsWhenDropped<'_> for sealed::Sealed {
+    fn sealed(_: sealed::Sealed) {}
+}
+
+#[diagnostic::do_not_recommend]
+impl PinnedDropTakesTheAttribute for sealed::Sealed {
     fn sealed(_: sealed::Sealed) {}
 }
 
@@ -460,16 +512,16 @@ pub mod __private {
     pub use super::{
         Applies, HasPinnedDropArgument, HasProjectArgument, HasProjectRefArgument,
         HasProjectReplaceArgument, HasUnsafeUnpinArgument, NeverUnpin, PinnedDropForAllParameters,
-        PinnedField, UnsafeUnpinImpl, UsePinnedDropInsteadOfDrop,
+        PinnedField, RoutineRunsWhenDropped, UnsafeUnpinImpl, UsePinnedDropInsteadOfDrop,
     };
 
-    /// The body of a stand-in projection method, which its bound keeps from ever being called.
+    /// The body of a stand-in method, which its bound keeps from ever being called.
     ///
     /// # Panics
     ///
     /// Always; it is never called.
     pub fn stand_in<R>() -> R {
-        panic!("internal error: a stand-in projection method was called, whose bound no type meets")
+        panic!("internal error: a stand-in method was called, whose bound no type meets")
     }
 
     /// The drop routine of a `#[kelvane(PinnedDrop)]` type, written with `#[pinned_drop]`.
