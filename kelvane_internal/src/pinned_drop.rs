@@ -1,11 +1,11 @@
 //! The `#[pinned_drop]` attribute: validation of an `impl PinnedDrop` block and its rewriting.
 
 use crate::syntax::{
-    flatten_none, ident_eq, is_name, is_path_type, is_punct, path_segments, split_commas,
-    Attribute, Cursor, Delimiter, Error, FnArg, Group, Ident, ImplBlock, ImplItem, ImplItemFn,
-    ParamKind, Punct, Result, Signature, Spacing, Span, ToTokens, TokenStream, TokenTree,
+    flatten_none, ident_eq, is_name, is_path_type, path_segments, split_commas, Attribute, Cursor,
+    Delimiter, Error, FnArg, Group, Ident, ImplBlock, ImplItem, ImplItemFn, ParamKind, Punct,
+    Result, Signature, Spacing, Span, ToTokens, TokenStream, TokenTree,
 };
-use crate::utils::{determine_lifetime_name, first_span, lifetime, params_of_kinds, CratePath};
+use crate::utils::{first_span, params_of_kinds, CratePath};
 
 const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&mut Self>`";
 
@@ -83,84 +83,6 @@ fn placeholder_impl(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream>
             #routine
         }
     })
-}
-
-/// The stand-in `drop` beside a valid routine, an inherent method of the self type with the
-/// routine's receiver: a call such as `value.as_mut().drop()` resolves to it, since inherent
-/// methods come before `Drop::drop`, and fails with the message of its bound, where
-/// `Drop::drop` would suggest `drop(value.as_mut())`, which compiles and drops only the
-/// reference.
-///
-/// The bound is a trait of the runtime crate that no type of a user's crate implements, so the
-/// stand-in can never be called; naming the method's own lifetime keeps it from being judged
-/// where it is written. The impl's attributes that can remove it remove the stand-in with it.
-/// A qualified self type, `<Foo as Id>::Out`, cannot have an inherent impl and gets none.
-fn stand_in(input: &ImplBlock, method: &ImplItemFn, krate: &CratePath) -> Option<TokenStream> {
-    if is_punct(input.self_ty.first(), '<') {
-        return None;
-    }
-    let mut name = String::from("'__drop");
-    determine_lifetime_name(&mut name, &input.generics, &[]);
-    let lifetime = lifetime(&name);
-    let removal = removal_attrs(&input.attrs);
-    let impl_generics = lifetimes_at_call_site(input.generics.impl_generics());
-    let where_clause = input.generics.where_tokens();
-    let self_ty = &input.self_ty[..];
-    let receiver_self = receiver_self(&method.sig);
-    Some(quote! {
-        #removal
-        impl #impl_generics #self_ty #where_clause {
-            #[doc(hidden)]
-            #[allow(dead_code)]
-            #[cfg_attr(clippy, allow(clippy::same_name_method))]
-            pub fn drop<#lifetime>(self: #krate::__private::Pin<&#lifetime mut #receiver_self>)
-            where
-                Self: #krate::__private::RoutineRunsWhenDropped<#lifetime>,
-            {
-                #krate::__private::stand_in()
-            }
-        }
-    })
-}
-
-/// `tokens` with each lifetime the macro's, located where it was: the stand-in's impl names the
-/// lifetimes of the routine's impl only in its self type, and `single_use_lifetimes` must not
-/// judge the user's impl by the stand-in's.
-fn lifetimes_at_call_site(tokens: TokenStream) -> TokenStream {
-    let mut after_apostrophe = false;
-    let mut output = TokenStream::new();
-    for mut token in tokens {
-        let apostrophe = matches!(
-            &token,
-            TokenTree::Punct(punct) if punct.as_char() == '\'' && punct.spacing() == Spacing::Joint
-        );
-        if apostrophe || (after_apostrophe && matches!(token, TokenTree::Ident(_))) {
-            token.set_span(Span::call_site().located_at(token.span()));
-        }
-        after_apostrophe = apostrophe;
-        token.to_tokens(&mut output);
-    }
-    output
-}
-
-/// `Self` for the stand-in's receiver, with the span of the `Self` in the routine's receiver: an
-/// impl that leaves out a bound of the type is then reported once there, not again at the
-/// stand-in.
-fn receiver_self(sig: &Signature) -> Ident {
-    let span = sig
-        .inputs
-        .first()
-        .and_then(|(arg, _)| arg.receiver.as_ref()?.ty.as_ref())
-        .and_then(|ty| {
-            flatten_none(ty.iter().cloned().collect())
-                .into_iter()
-                .rev()
-                .find_map(|token| match token {
-                    TokenTree::Ident(ident) if ident_eq(&ident, "Self") => Some(ident.span()),
-                    _ => None,
-                })
-        });
-    Ident::new("Self", span.unwrap_or_else(Span::call_site))
 }
 
 /// The path of `Pin` that the receiver of `sig` names, as in `self: std::pin::Pin<&Self>`,
@@ -443,7 +365,6 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
     let mut braces = Group::new(Delimiter::Brace, quote!(#inner_attrs #routine));
     braces.set_span(item.brace_span());
     let check = routine_check(method, krate);
-    let stand_in = stand_in(item, method, krate);
     // At the user's `impl`, where the compiler points at the impl, and the macro's for the
     // lint `unsafe_code`.
     let unsafe_token = Ident::new("unsafe", Span::call_site().located_at(first_span(&header)));
@@ -452,7 +373,6 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
         #[doc(hidden)]
         #unsafe_token #header #trait_path #for_token #self_ty #where_clause #braces
         #check
-        #stand_in
     }
 }
 
@@ -619,18 +539,6 @@ mod tests {
         )
     }
 
-    /// The stand-in `drop` after an impl whose attributes that can remove it are `attrs`, in the
-    /// inherent impl `header`, with the runtime crate at `krate`.
-    fn stand_in(krate: &str, attrs: &str, header: &str) -> String {
-        format!(
-            "{attrs} {header} {{ #[doc(hidden)] #[allow(dead_code)] \
-             #[cfg_attr(clippy, allow(clippy::same_name_method))] \
-             pub fn drop<'__drop>(self: {krate}::__private::Pin<&'__drop mut Self>) \
-             where Self: {krate}::__private::RoutineRunsWhenDropped<'__drop>, \
-             {{ {krate}::__private::stand_in() }} }}"
-        )
-    }
-
     #[test]
     fn expansion() {
         let token = "_: ::kelvane::__private::DropToken,";
@@ -639,9 +547,8 @@ mod tests {
                 "impl<T> PinnedDrop for Foo<T> { fn drop(mut self: Pin<&mut Self>) { self.x = 0; } }",
                 format!(
                     "#[doc(hidden)] unsafe impl<T> ::kelvane::__private::PinnedDrop for Foo<T> {{ \
-                     fn drop(mut self: Pin<&mut Self>, {token}) {{ self.x = 0; }} }} {} {}",
+                     fn drop(mut self: Pin<&mut Self>, {token}) {{ self.x = 0; }} }} {}",
                     check("::kelvane", ""),
-                    stand_in("::kelvane", "", "impl<T> Foo<T>"),
                 ),
             ),
             // The routine keeps its attributes, and the marker takes what of them can remove
@@ -658,15 +565,10 @@ mod tests {
                      #[cfg_attr(b, cfg(c), inline, cfg_attr(d, doc = \"x\", cfg(e)))] \
                      #[cfg_attr(f, allow(unused))] \
                      fn drop(self: core::pin::Pin<&mut Self>, {token}) -> () {{ \
-                     #![allow(unused)] Self::new(&self); }} }} {} {}",
+                     #![allow(unused)] Self::new(&self); }} }} {}",
                     check(
                         "::kelvane",
                         "#[r#cfg(a)] #[cfg_attr(b, cfg(c), cfg_attr(d, cfg(e)))]",
-                    ),
-                    stand_in(
-                        "::kelvane",
-                        "#[cfg(all())]",
-                        "impl<T: Clone> Foo<T> where T: Copy",
                     ),
                 ),
             ),
@@ -677,23 +579,7 @@ mod tests {
                 format!(
                     "#[doc(hidden)] unsafe impl ::kelvane::__private::PinnedDrop for Foo {{ \
                      #[allow(unused_attributes, useless_deprecated)] #[deprecated] \
-                     fn drop(self: Pin<&mut Self>, {token}) {{}} }} {} {}",
-                    check("::kelvane", ""),
-                    stand_in("::kelvane", "", "impl Foo"),
-                ),
-            ),
-            // The stand-in's lifetime gives way to one of the impl's, and a qualified self type,
-            // which cannot have an inherent impl, gets none.
-            (
-                "impl<'__drop> PinnedDrop for Foo<'__drop> { fn drop(self: Pin<&mut Self>) {} }",
-                format!(
-                    "#[doc(hidden)] unsafe impl<'__drop> ::kelvane::__private::PinnedDrop for Foo<'__drop> {{ \
-                     fn drop(self: Pin<&mut Self>, {token}) {{}} }} {} \
-                     impl<'__drop> Foo<'__drop> {{ #[doc(hidden)] #[allow(dead_code)] \
-                     #[cfg_attr(clippy, allow(clippy::same_name_method))] \
-                     pub fn drop<'__drop_>(self: ::kelvane::__private::Pin<&'__drop_ mut Self>) \
-                     where Self: ::kelvane::__private::RoutineRunsWhenDropped<'__drop_>, \
-                     {{ ::kelvane::__private::stand_in() }} }}",
+                     fn drop(self: Pin<&mut Self>, {token}) {{}} }} {}",
                     check("::kelvane", ""),
                 ),
             ),
@@ -766,9 +652,8 @@ mod tests {
         let empty = "impl PinnedDrop for Foo {}";
         let expanded = format!(
             "#[doc(hidden)] unsafe impl kv::__private::PinnedDrop for Foo {{ \
-             fn drop(self: Pin<&mut Self>, _: kv::__private::DropToken,) {{}} }} {} {}",
+             fn drop(self: Pin<&mut Self>, _: kv::__private::DropToken,) {{}} }} {}",
             check("kv", ""),
-            stand_in("kv", "", "impl Foo"),
         );
         // The placeholder after an error names the given path, or `::kelvane` when the
         // arguments themselves are wrong.
