@@ -345,7 +345,10 @@ pub unsafe trait PinnedDropForAllParameters {
 // SAFETY: the routine is the type's `#[pinned_drop]` impl, which takes the same token.
 #[diagnostic::do_not_recommend]
 unsafe impl<T: ?Sized + __private::PinnedDrop> PinnedDropForAllParameters for T {
+    // A routine with `#[track_caller]` then sees the generated `Drop` impl as its caller, as it
+    // does for a type without parameters, rather than this function.
     #[inline]
+    #[track_caller]
     fn drop_pinned(self: Pin<&mut Self>, token: __private::DropToken) {
         __private::PinnedDrop::drop(self, token);
     }
@@ -396,6 +399,48 @@ pub trait HasProjectReplaceArgument<'a> {
     fn sealed(_: sealed::Sealed);
 }
 
+/// The bound of the stand-in `drop` beside each `#[pinned_drop]` impl, an inherent method with the
+/// routine's receiver: a call such as `value.as_mut().drop()` resolves to it rather than to
+/// `Drop::drop`, whose error suggests `drop(value.as_mut())`, which compiles and drops only the
+/// reference. Compiler errors name it, hence its name and its place outside `__private`; like
+/// [`HasProjectArgument`], only [`sealed::Sealed`] implements it.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}`'s drop routine runs when the value is dropped: `drop(value)` drops it; `drop(value.as_mut())` would drop only the reference",
+    label = "the `#[pinned_drop]` routine cannot be called by hand",
+    note = "the routine runs once, when the owner of the value goes out of scope or passes it to `drop`"
+)]
+pub trait RoutineRunsWhenDropped<'a> {
+    /// Names the type that only this crate can name.
+    fn sealed(_: sealed::Sealed);
+}
+
+/// What an import of `PinnedDrop` finds, to be told that it needs none: `#[pinned_drop]` names
+/// the drop routine's trait itself, so the import is unused, and its deprecation says why where
+/// the compiler would otherwise report "no `PinnedDrop` in the root". Its supertrait keeps an
+/// impl written without the attribute from compiling.
+#[doc(hidden)]
+#[deprecated(
+    note = "`PinnedDrop` needs no import: `#[pinned_drop]` names it in the impl it is written on"
+)]
+pub trait PinnedDrop: PinnedDropTakesTheAttribute {
+    /// The routine's signature, so that an impl without the attribute reports only the
+    /// supertrait.
+    fn drop(self: Pin<&mut Self>) {}
+}
+
+/// The supertrait of the deprecated [`PinnedDrop`], which no type of a user's crate implements.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "a `PinnedDrop` impl takes `#[pinned_drop]`",
+    label = "this impl is not a drop routine without `#[pinned_drop]`",
+    note = "write `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}`, without importing `PinnedDrop`"
+)]
+pub trait PinnedDropTakesTheAttribute {
+    /// Names the type that only this crate can name.
+    fn sealed(_: sealed::Sealed);
+}
+
 /// The one implementor of the stand-ins' bounds.
 mod sealed {
     /// Implements the stand-ins' bounds, so that the compiler does not suggest adding an impl
@@ -415,6 +460,16 @@ impl HasProjectRefArgument<'_> for sealed::Sealed {
 
 #[diagnostic::do_not_recommend]
 impl HasProjectReplaceArgument<'_> for sealed::Sealed {
+    fn sealed(_: sealed::Sealed) {}
+}
+
+#[diagnostic::do_not_recommend]
+impl RoutineRunsWhenDropped<'_> for sealed::Sealed {
+    fn sealed(_: sealed::Sealed) {}
+}
+
+#[diagnostic::do_not_recommend]
+impl PinnedDropTakesTheAttribute for sealed::Sealed {
     fn sealed(_: sealed::Sealed) {}
 }
 
@@ -456,16 +511,16 @@ pub mod __private {
     pub use super::{
         Applies, HasPinnedDropArgument, HasProjectArgument, HasProjectRefArgument,
         HasProjectReplaceArgument, HasUnsafeUnpinArgument, NeverUnpin, PinnedDropForAllParameters,
-        PinnedField, UnsafeUnpinImpl, UsePinnedDropInsteadOfDrop,
+        PinnedField, RoutineRunsWhenDropped, UnsafeUnpinImpl, UsePinnedDropInsteadOfDrop,
     };
 
-    /// The body of a stand-in projection method, which its bound keeps from ever being called.
+    /// The body of a stand-in method, which its bound keeps from ever being called.
     ///
     /// # Panics
     ///
     /// Always; it is never called.
     pub fn stand_in<R>() -> R {
-        panic!("internal error: a stand-in projection method was called, whose bound no type meets")
+        panic!("internal error: a stand-in method was called, whose bound no type meets")
     }
 
     /// The drop routine of a `#[kelvane(PinnedDrop)]` type, written with `#[pinned_drop]`.
@@ -517,24 +572,34 @@ pub mod __private {
         }
     }
 
-    /// Implemented beside each `#[pinned_drop]` impl, for a type of its own, under the
-    /// attributes that can remove its routine (a `cfg`, also one inside `cfg_attr`), and
-    /// required there at the routine's name: where an attribute removes the routine, the impl
-    /// fails to compile, with this message.
-    ///
-    /// # Safety
-    ///
-    /// Only `#[pinned_drop]` implements it: an impl written by hand would let a type whose
-    /// routine was removed compile.
+    /// Implemented for [`DropRoutine`] alone, which the check beside each `#[pinned_drop]` impl
+    /// names where the impl's routine exists: where an attribute removes the routine, the check
+    /// names [`removed_routine::DropRoutine`] instead and fails with this message.
     #[diagnostic::on_unimplemented(
         message = "an attribute removes this `#[pinned_drop]` routine",
         label = "the `Drop` impl of the type calls it",
         note = "a `cfg`, also one inside `cfg_attr`, can remove `fn drop`; the routine must exist wherever its type does"
     )]
-    pub unsafe trait DropRoutineExists {}
+    pub trait DropRoutineExists {}
 
-    /// The check beside a `#[pinned_drop]` impl that its routine exists: `T` implements
-    /// [`DropRoutineExists`] where it does.
+    /// What the check beside a `#[pinned_drop]` impl names under the routine's own `cfg`
+    /// attributes, through an import that shadows its glob import of [`removed_routine`].
+    pub enum DropRoutine {}
+
+    #[diagnostic::do_not_recommend]
+    impl DropRoutineExists for DropRoutine {}
+
+    /// What the check beside a `#[pinned_drop]` impl imports with a glob: the check, and the
+    /// type that it names where an attribute removes the routine.
+    pub mod removed_routine {
+        pub use super::routine_exists;
+
+        /// What the check names where an attribute removes the routine: no routine stands for
+        /// it.
+        pub enum DropRoutine {}
+    }
+
+    /// The check that a `#[pinned_drop]` routine exists, which holds for [`DropRoutine`] alone.
     #[inline]
     pub const fn routine_exists<T: ?Sized + DropRoutineExists>() {}
 

@@ -12,6 +12,7 @@
     clippy::pattern_type_mismatch,
     clippy::pub_with_shorthand,
     clippy::redundant_pub_crate,
+    clippy::same_name_method,
     clippy::shadow_reuse,
     clippy::single_char_lifetime_names,
     clippy::type_repetition_in_bounds
@@ -20,11 +21,11 @@
 use core::marker::PhantomPinned;
 use core::pin::{pin, Pin};
 
-use kelvane::kelvane;
+use kelvane::{kelvane, pinned_drop};
 
 /// Items that other crates see.
 pub mod public {
-    use super::{kelvane, PhantomPinned};
+    use super::{kelvane, pinned_drop, PhantomPinned, Pin};
 
     /// Every projection named, with a lifetime and a where clause.
     #[kelvane(project = PairProjection, project_ref = PairReference, project_replace = PairOwned)]
@@ -59,11 +60,27 @@ pub mod public {
     #[kelvane(project_replace)]
     #[derive(Debug)]
     pub struct Anchored(#[pin] pub PhantomPinned, pub u32);
+
+    /// A drop routine for a type without parameters.
+    #[kelvane(PinnedDrop)]
+    #[derive(Debug)]
+    pub struct Closed {
+        /// The pinned field.
+        #[pin]
+        pub pinned: PhantomPinned,
+    }
+
+    #[pinned_drop]
+    impl PinnedDrop for Closed {
+        fn drop(self: Pin<&mut Self>) {
+            let _pinned: Pin<&mut PhantomPinned> = self.project().pinned;
+        }
+    }
 }
 
 /// Items that only this crate sees.
 mod private {
-    use super::{kelvane, pin, Pin};
+    use super::{kelvane, pin, pinned_drop, Pin};
 
     #[kelvane(project = StateProjection, project_replace = StateOwned)]
     #[derive(Debug)]
@@ -83,6 +100,22 @@ mod private {
         count: u32,
     }
 
+    #[kelvane(PinnedDrop)]
+    #[derive(Debug)]
+    struct Flushed<'log> {
+        #[pin]
+        pending: u32,
+        log: &'log mut u32,
+    }
+
+    #[pinned_drop]
+    impl PinnedDrop for Flushed<'_> {
+        fn drop(self: Pin<&mut Self>) {
+            let projection = self.project();
+            **projection.log += *projection.pending;
+        }
+    }
+
     #[test]
     fn private_items_project() {
         let mut state = pin!(State::Running {
@@ -97,6 +130,12 @@ mod private {
         let _old = done.project_replace(State::Done);
         let mut counter = pin!(Counter { count: 1 });
         assert_eq!(steps + *counter.as_mut().project().count, 10);
+        let mut log = 0;
+        drop(Flushed {
+            pending: 2,
+            log: &mut log,
+        });
+        assert_eq!(log, 2);
     }
 }
 

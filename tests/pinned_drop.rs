@@ -372,10 +372,50 @@ struct FromMacro {
 
 logging_drop!(FromMacro, Pin<&mut Self>);
 
+/// Writes a `#[pinned_drop]` impl around a routine handed over whole, or around a body and the
+/// receiver's name, each as a fragment.
+macro_rules! fragment_drop {
+    (routine $ty:ty, $routine:item) => {
+        #[pinned_drop]
+        impl PinnedDrop for $ty {
+            $routine
+        }
+    };
+    (body $ty:ty, $receiver:ident, $body:block) => {
+        #[pinned_drop]
+        impl PinnedDrop for $ty {
+            fn drop($receiver: Pin<&mut Self>) $body
+        }
+    };
+}
+
+#[kelvane(PinnedDrop)]
+struct FromRoutine {
+    value: u8,
+}
+
+fragment_drop!(
+    routine FromRoutine,
+    fn drop(self: Pin<&mut Self>) {
+        log(&format!("routine {}", self.value));
+    }
+);
+
+#[kelvane(PinnedDrop)]
+struct FromBody {
+    value: u8,
+}
+
+fragment_drop!(body FromBody, self, {
+    log(&format!("body {}", self.value));
+});
+
 #[test]
 fn impl_written_by_a_macro_accepts_type_fragments() {
     drop(FromMacro { value: 8 });
-    assert_eq!(take_log(), ["from a macro 8"]);
+    drop(FromRoutine { value: 9 });
+    drop(FromBody { value: 10 });
+    assert_eq!(take_log(), ["from a macro 8", "routine 9", "body 10"]);
 }
 
 #[kelvane(PinnedDrop)]
@@ -402,14 +442,38 @@ fn raw_names_and_attributes_that_keep_the_routine() {
 }
 
 #[kelvane(PinnedDrop)]
+struct Traced<T: Debug> {
+    value: T,
+}
+
+#[pinned_drop]
+impl<T: Debug> PinnedDrop for Traced<T> {
+    #[track_caller]
+    fn drop(self: Pin<&mut Self>) {
+        log(&format!(
+            "{:?} {}",
+            self.value,
+            std::panic::Location::caller().file()
+        ));
+    }
+}
+
+#[test]
+fn tracked_routine_of_a_generic_type_is_called_from_the_users_file() {
+    drop(Traced { value: 1 });
+    assert_eq!(take_log(), [format!("1 {}", file!())]);
+}
+
+#[kelvane(PinnedDrop)]
 struct Strict {
     value: u8,
 }
 
-/// Forbids `deprecated` around a routine that is not deprecated: the expansion allows nothing
-/// that the `forbid` would refuse to lift. The routine's expectation is met once, by its body.
+/// Forbids `deprecated` and `unused_attributes` around a routine that is not deprecated but has
+/// a `cfg_attr`: the expansion allows nothing that the `forbid` would refuse to lift. The
+/// routine's expectation is met once, by its body.
 mod strict {
-    #![forbid(deprecated)]
+    #![forbid(deprecated, unused_attributes)]
 
     use std::pin::Pin;
 
@@ -420,6 +484,7 @@ mod strict {
     #[pinned_drop]
     impl PinnedDrop for Strict {
         #[expect(unused_variables, reason = "a binding that the routine leaves unused")]
+        #[cfg_attr(all(), inline)]
         fn drop(self: Pin<&mut Self>) {
             let unused = ();
             log(&format!("strict {}", self.value));
@@ -431,6 +496,36 @@ mod strict {
 fn routine_in_a_module_that_forbids_deprecated() {
     drop(Strict { value: 2 });
     assert_eq!(take_log(), ["strict 2"]);
+}
+
+#[kelvane(PinnedDrop)]
+struct Bare {
+    value: u8,
+}
+
+/// A module without the prelude: the expansion needs nothing that only the prelude brings.
+mod without_prelude {
+    #![no_implicit_prelude]
+
+    use ::kelvane::pinned_drop;
+    use ::std::format;
+    use ::std::pin::Pin;
+
+    use super::{log, Bare};
+
+    #[pinned_drop]
+    impl PinnedDrop for Bare {
+        #[cfg(not(any()))]
+        fn drop(self: Pin<&mut Self>) {
+            log(&format!("bare {}", self.value));
+        }
+    }
+}
+
+#[test]
+fn routine_in_a_module_without_the_prelude() {
+    drop(Bare { value: 3 });
+    assert_eq!(take_log(), ["bare 3"]);
 }
 
 /// Names a type through a projection with a lifetime, as generic code does.
@@ -487,6 +582,21 @@ impl PinnedDrop for <Choice as Identity>::Is {
     }
 }
 
+#[kelvane(PinnedDrop)]
+struct Aliased {
+    value: u8,
+}
+
+/// A qualified self type behind an alias, which the impl's tokens do not show.
+type AliasedSelf = <Aliased as Identity>::Is;
+
+#[pinned_drop]
+impl PinnedDrop for AliasedSelf {
+    fn drop(self: Pin<&mut Self>) {
+        log(&format!("aliased {}", self.value));
+    }
+}
+
 #[test]
 fn routine_of_a_qualified_self_type_reads_self_in_patterns() {
     drop(Projected {
@@ -495,7 +605,11 @@ fn routine_of_a_qualified_self_type_reads_self_in_patterns() {
     });
     drop(Choice::Named { value: 3 });
     drop(Choice::Tuple(4));
-    assert_eq!(take_log(), ["projected x 2 2", "named 3", "tuple 4"]);
+    drop(Aliased { value: 5 });
+    assert_eq!(
+        take_log(),
+        ["projected x 2 2", "named 3", "tuple 4", "aliased 5"]
+    );
 }
 
 /// A callback that a routine recognizes.

@@ -217,12 +217,24 @@ fn validate_sig(sig: &Signature) -> Result<()> {
     }
     match sig.inputs.len() {
         0 => return Err(Error::new(sig.paren.span(), RECEIVER_MESSAGE)),
-        1 => {}
-        _ => return Err(Error::new_spanned(&sig.input_tokens(), RECEIVER_MESSAGE)),
+        1 if sig.variadic.is_empty() => {}
+        _ => return Err(Error::new_spanned(&sig.paren.stream(), RECEIVER_MESSAGE)),
     }
     let receiver = &sig.inputs[0].0;
-    if !is_pinned_receiver(receiver) {
+    let own_lifetimes = params_of_kinds(&sig.generics, &[ParamKind::Lifetime]);
+    if !is_pinned_receiver(receiver, &own_lifetimes) {
         return Err(Error::new_spanned(receiver, RECEIVER_MESSAGE));
+    }
+    // The trait's method always has its receiver.
+    if let Some(attr) = receiver
+        .attrs
+        .iter()
+        .find(|attr| removal_meta(&meta_tokens(attr)).is_some())
+    {
+        return Err(Error::new_spanned(
+            attr,
+            "the receiver of `drop` may not have an attribute that removes it",
+        ));
     }
     if let Some(unsafety) = sig
         .safety
@@ -234,11 +246,64 @@ fn validate_sig(sig: &Signature) -> Result<()> {
             "implementing the method `drop` is not unsafe",
         ));
     }
+    validate_kind(sig)
+}
+
+/// Refuses what makes the routine another kind of function than the trait's method, which the
+/// compiler would report against a signature that shows the token parameter.
+fn validate_kind(sig: &Signature) -> Result<()> {
+    if let Some(asyncness) = &sig.asyncness {
+        return Err(Error::new_spanned(
+            asyncness,
+            "method `drop` may not be `async`",
+        ));
+    }
+    if !sig.abi.is_empty() {
+        return Err(Error::new_spanned(
+            &sig.abi,
+            "method `drop` may not be `extern`",
+        ));
+    }
+    // A bound makes a lifetime early-bound, where the trait's is late-bound.
+    if let Some(param) = sig
+        .generics
+        .params
+        .iter()
+        .find(|param| param.kind != ParamKind::Lifetime || !param.bounds.is_empty())
+    {
+        return Err(Error::new_spanned(
+            &param.ident,
+            "method `drop` may have lifetime parameters only, without bounds",
+        ));
+    }
+    let where_clause = sig.generics.where_tokens();
+    let own_lifetimes = params_of_kinds(&sig.generics, &[ParamKind::Lifetime]);
+    if names_lifetime(where_clause.clone(), &own_lifetimes) {
+        return Err(Error::new_spanned(
+            &where_clause,
+            "the where clause of `drop` may not bound its lifetime parameters",
+        ));
+    }
     Ok(())
 }
 
-/// Whether `arg` is a receiver typed `...Pin<&mut Self>`.
-fn is_pinned_receiver(arg: &FnArg) -> bool {
+/// Whether `tokens` name one of `lifetimes`, also inside groups.
+fn names_lifetime(tokens: TokenStream, lifetimes: &[&Ident]) -> bool {
+    let tokens: Vec<TokenTree> = tokens.into_iter().collect();
+    tokens.iter().enumerate().any(|(index, token)| match token {
+        TokenTree::Group(group) => names_lifetime(group.stream(), lifetimes),
+        TokenTree::Punct(apostrophe) if apostrophe.as_char() == '\'' => {
+            matches!(tokens.get(index + 1), Some(TokenTree::Ident(name))
+                if lifetimes.iter().any(|own| ident_eq(own, &name.to_string())))
+        }
+        _ => false,
+    })
+}
+
+/// Whether `arg` is a receiver typed `...Pin<&mut Self>`, the reference's lifetime elided or one
+/// of `own_lifetimes`, the method's own: any other would make the routine less general than the
+/// trait's method.
+fn is_pinned_receiver(arg: &FnArg, own_lifetimes: &[&Ident]) -> bool {
     let Some(ty) = arg
         .receiver
         .as_ref()
@@ -258,8 +323,13 @@ fn is_pinned_receiver(arg: &FnArg) -> bool {
         return false;
     };
     let reference = match argument {
-        [TokenTree::Punct(ampersand), TokenTree::Punct(apostrophe), TokenTree::Ident(_), rest @ ..]
-            if ampersand.as_char() == '&' && apostrophe.as_char() == '\'' =>
+        [TokenTree::Punct(ampersand), TokenTree::Punct(apostrophe), TokenTree::Ident(lifetime), rest @ ..]
+            if ampersand.as_char() == '&'
+                && apostrophe.as_char() == '\''
+                && (ident_eq(lifetime, "_")
+                    || own_lifetimes
+                        .iter()
+                        .any(|own| ident_eq(own, &lifetime.to_string()))) =>
         {
             rest
         }
@@ -273,7 +343,7 @@ fn is_pinned_receiver(arg: &FnArg) -> bool {
 
 /// The validated block as an `unsafe impl` of the hidden `PinnedDrop`, its routine as the user
 /// wrote it but for one more parameter, and after it the check that an attribute does not
-/// remove the routine.
+/// remove the routine and the stand-in `drop`.
 fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
     let (trait_path, for_token) = item
         .trait_
@@ -310,8 +380,8 @@ fn expand_impl(item: &ImplBlock, krate: &CratePath) -> TokenStream {
 /// the group the compiler handed over.
 ///
 /// rustc refuses `#[deprecated]` on a method of a trait impl with a lint (`useless_deprecated` on
-/// older compilers, `unused_attributes` on newer ones), which an allowance lifts. It is written
-/// only where the routine may be deprecated, directly or through `cfg_attr`, since a `forbid`
+/// older compilers, `unused_attributes` on newer ones), which an allowance lifts; it is written
+/// only where the routine may be deprecated, directly or inside a `cfg_attr`, since a `forbid`
 /// around the impl would refuse to lift it.
 fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     let sig = &method.sig;
@@ -327,7 +397,7 @@ fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     let deprecated = method
         .attrs
         .iter()
-        .any(|attr| attr.is("deprecated") || attr.is("cfg_attr"));
+        .any(|attr| holds_attr(&meta_tokens(attr), "deprecated"));
     let allow = deprecated.then(|| quote!(#[allow(unused_attributes, useless_deprecated)]));
     let attrs = method.attrs_placed(false);
     let vis = method.vis_and_defaultness();
@@ -335,9 +405,12 @@ fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     quote!(#allow #attrs #vis #signature #body)
 }
 
-/// The check that the routine exists wherever the impl does: a marker type that implements
-/// `DropRoutineExists` only under the routine's attributes that can remove it, required at the
-/// routine's name. The impl's own `cfg`s are gone before the attribute runs.
+/// The check that the routine exists wherever the impl does: a call at the routine's name that
+/// requires `DropRoutineExists` of the type that the name `DropRoutine` finds. Under the
+/// routine's attributes an import of the one type that implements it shadows the glob import
+/// of the one that does not; where nothing shadows it, no `unsafe` or impl of the user's crate
+/// satisfies the bound, and the compiler needs no prelude for it. The impl's own `cfg`s are
+/// gone before the attribute runs.
 ///
 /// `PinnedDrop::drop` has a body, so that a removed routine is reported here and never as a
 /// missing trait item, whose help would show the hidden parameter.
@@ -345,13 +418,12 @@ fn routine_check(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     let span = Span::call_site().located_at(method.sig.ident.span());
     let runtime = krate.at(span);
     let routine_removal = removal_attrs(&method.attrs);
-    let check = quote_spanned!(span=> #runtime::__private::routine_exists::<DropRoutine>());
+    let check = quote_spanned!(span=> routine_exists::<DropRoutine>());
     quote! {
         const _: () = {
-            enum DropRoutine {}
+            use #runtime::__private::removed_routine::*;
             #routine_removal
-            #[diagnostic::do_not_recommend]
-            unsafe impl #runtime::__private::DropRoutineExists for DropRoutine {}
+            use #runtime::__private::DropRoutine;
             #check
         };
     }
@@ -440,8 +512,10 @@ mod tests {
             "fn drop(self: Pin<&mut Self>) -> ()",
             "fn drop(mut self: Pin<&mut Self>)",
             "fn drop(self: core::pin::Pin<&mut Self>)",
-            "fn drop(self: Pin<&'a mut Self>)",
-            "const async extern \"C\" fn drop<T>(self: Pin<&mut Self>) where T: Copy",
+            "fn drop(self: Pin<&'_ mut Self>)",
+            "fn drop<'a, 'b>(self: Pin<&'a mut Self>) where Self: Sized, for<'c> &'c (): Copy",
+            // rustc refuses it without naming the token.
+            "const fn drop(self: Pin<&mut Self>)",
         ] {
             let tokens: Vec<TokenTree> = lex(&format!("impl Foo {{ {source} {{}} }}"))
                 .into_iter()
@@ -459,10 +533,9 @@ mod tests {
     /// runtime crate at `krate`.
     fn check(krate: &str, routine_attrs: &str) -> String {
         format!(
-            "const _: () = {{ enum DropRoutine {{}} {routine_attrs} \
-             #[diagnostic::do_not_recommend] \
-             unsafe impl {krate}::__private::DropRoutineExists for DropRoutine {{}} \
-             {krate}::__private::routine_exists::<DropRoutine>() }};"
+            "const _: () = {{ use {krate}::__private::removed_routine::*; \
+             {routine_attrs} use {krate}::__private::DropRoutine; \
+             routine_exists::<DropRoutine>() }};"
         )
     }
 
@@ -488,7 +561,7 @@ mod tests {
                 format!(
                     "#[cfg(all())] #[allow(unused)] #[doc(hidden)] \
                      unsafe impl<T: Clone> ::kelvane::__private::PinnedDrop for Foo<T> where T: Copy {{ \
-                     #[allow(unused_attributes, useless_deprecated)] /// Doc.\n #[inline] #[r#cfg(a)] \
+                     /// Doc.\n #[inline] #[r#cfg(a)] \
                      #[cfg_attr(b, cfg(c), inline, cfg_attr(d, doc = \"x\", cfg(e)))] \
                      #[cfg_attr(f, allow(unused))] \
                      fn drop(self: core::pin::Pin<&mut Self>, {token}) -> () {{ \
@@ -499,11 +572,31 @@ mod tests {
                     ),
                 ),
             ),
+            // A routine that may be deprecated, and only such a routine, allows what rustc says
+            // of `#[deprecated]` on a method of a trait impl.
             (
                 "impl PinnedDrop for Foo { #[deprecated] fn drop(self: Pin<&mut Self>) {} }",
                 format!(
                     "#[doc(hidden)] unsafe impl ::kelvane::__private::PinnedDrop for Foo {{ \
                      #[allow(unused_attributes, useless_deprecated)] #[deprecated] \
+                     fn drop(self: Pin<&mut Self>, {token}) {{}} }} {}",
+                    check("::kelvane", ""),
+                ),
+            ),
+            (
+                "impl PinnedDrop for <Foo as Id>::Out { fn drop(self: Pin<&mut Self>) {} }",
+                format!(
+                    "#[doc(hidden)] unsafe impl ::kelvane::__private::PinnedDrop for <Foo as Id>::Out {{ \
+                     fn drop(self: Pin<&mut Self>, {token}) {{}} }} {}",
+                    check("::kelvane", ""),
+                ),
+            ),
+            (
+                "impl PinnedDrop for Foo { #[cfg_attr(a, cfg_attr(b, deprecated = \"x\"))] fn drop(self: Pin<&mut Self>) {} }",
+                format!(
+                    "#[doc(hidden)] unsafe impl ::kelvane::__private::PinnedDrop for Foo {{ \
+                     #[allow(unused_attributes, useless_deprecated)] \
+                     #[cfg_attr(a, cfg_attr(b, deprecated = \"x\"))] \
                      fn drop(self: Pin<&mut Self>, {token}) {{}} }} {}",
                     check("::kelvane", ""),
                 ),

@@ -868,7 +868,9 @@ const RECEIVERS: &[(&str, Verdict)] = &[
     ("mut self: Pin<&mut Self>", Accept),
     ("self: core::pin::Pin<&mut Self>", Accept),
     ("self: ::core::pin::Pin<&mut Self>", Accept),
-    ("self: Pin<&'a mut Self>", Accept),
+    ("self: Pin<&'_ mut Self>", Accept),
+    // A lifetime that is not the method's own.
+    ("self: Pin<&'a mut Self>", Reject),
     ("#[allow(unused)] self: Pin<&mut Self>", Accept),
     ("self: Pin<&mut Self>,", Accept),
     ("self: Pin<&mut Self>, ...", Either),
@@ -949,12 +951,17 @@ fn drop_fn(rng: &mut Rng, source: &mut Source) {
         ("", Accept),
         ("unsafe", Reject),
         ("const", Accept),
-        ("async", Accept),
-        ("extern \"C\"", Accept),
+        ("async", Reject),
+        ("extern \"C\"", Reject),
     ]));
     source.text("fn");
     source.push(rng.fragment(&[("drop", Accept), ("other", Reject), ("r#drop", Either)]));
-    source.text(rng.pick(&["", "", "<U>"]));
+    source.push(rng.fragment(&[
+        ("", Accept),
+        ("", Accept),
+        ("<'b>", Accept),
+        ("<U>", Reject),
+    ]));
     source.text("(");
     source.push(rng.fragment(RECEIVERS));
     source.text(")");

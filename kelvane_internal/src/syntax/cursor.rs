@@ -114,6 +114,13 @@ impl<'a> Cursor<'a> {
         }
     }
 
+    /// Reads a block, as `block` does.
+    pub(crate) fn eat_block(&mut self) -> Option<Group> {
+        let group = block(self.peek())?;
+        self.next();
+        Some(group)
+    }
+
     /// Reads an identifier, keyword or not.
     pub(crate) fn eat_ident(&mut self) -> Option<&'a Ident> {
         match self.peek() {
@@ -167,6 +174,22 @@ impl<'a> Cursor<'a> {
             index += 1;
         }
         self.advance(index)
+    }
+}
+
+/// The braces of a block at `token`, also out of the group without delimiters that a
+/// `$body:block` fragment arrives in.
+pub(crate) fn block(token: Option<&TokenTree>) -> Option<Group> {
+    match token? {
+        TokenTree::Group(group) if group.delimiter() == Delimiter::Brace => Some(group.clone()),
+        TokenTree::Group(group) if group.delimiter() == Delimiter::None => {
+            let mut inner = group.stream().into_iter();
+            match (inner.next(), inner.next()) {
+                (Some(brace @ TokenTree::Group(_)), None) => block(Some(&brace)),
+                _ => None,
+            }
+        }
+        _ => None,
     }
 }
 

@@ -1,6 +1,6 @@
 //! Generic parameters and where clauses: read, rewritten and written in the forms an impl needs.
 
-use super::cursor::{flatten_none, split_commas, starts_lone_eq, AngleDepth, Cursor};
+use super::cursor::{block, flatten_none, split_commas, starts_lone_eq, AngleDepth, Cursor};
 use super::quote::{punct, ToTokens};
 use super::tokens::{is_punct, Delimiter, Ident, Punct, Spacing, Span, TokenStream, TokenTree};
 
@@ -101,10 +101,8 @@ impl Generics {
         let Some(where_token) = cursor.eat_keyword("where") else {
             return;
         };
-        let tokens = cursor.until(&|rest| match rest.first() {
-            Some(TokenTree::Group(group)) => group.delimiter() == Delimiter::Brace,
-            token => is_punct(token, ';'),
-        });
+        let tokens =
+            cursor.until(&|rest| block(rest.first()).is_some() || is_punct(rest.first(), ';'));
         let mut predicates = Vec::new();
         for (tokens, comma) in split_commas(tokens) {
             // Where the compiler removed a predicate with a `#[cfg]`, it leaves its comma.

@@ -2,7 +2,7 @@
 
 use super::attr::Attribute;
 use super::cursor::{
-    flatten_none, is_keyword_text, split_commas, starts_path_sep, AngleDepth, Cursor,
+    block, flatten_none, is_keyword_text, split_commas, starts_path_sep, AngleDepth, Cursor,
 };
 use super::error::Result;
 use super::generics::Generics;
@@ -55,17 +55,19 @@ pub(crate) struct ImplItemFn {
 /// The signature of a function.
 pub(crate) struct Signature {
     constness: Option<Ident>,
-    asyncness: Option<Ident>,
+    pub(crate) asyncness: Option<Ident>,
     /// `unsafe` or `safe`.
     pub(crate) safety: Option<Ident>,
-    abi: TokenStream,
+    /// `extern` and its ABI string.
+    pub(crate) abi: TokenStream,
     pub(crate) fn_token: Ident,
     pub(crate) ident: Ident,
     /// The generics and the where clause.
     pub(crate) generics: Generics,
     pub(crate) paren: Group,
     pub(crate) inputs: Vec<(FnArg, Option<Punct>)>,
-    variadic: TokenStream,
+    /// The `...` of a variadic function, with its pattern and attributes.
+    pub(crate) variadic: TokenStream,
     /// `-> Type`, the arrow included.
     pub(crate) output: TokenStream,
     /// The type after the arrow.
@@ -326,8 +328,20 @@ fn ungroup(tokens: &[TokenTree]) -> Vec<TokenTree> {
 }
 
 impl ImplItem {
-    /// Reads one item of an impl block.
+    /// Reads one item of an impl block, also one that a macro hands over whole as an `$item`
+    /// fragment, in a group without delimiters.
     fn read(cursor: &mut Cursor<'_>) -> Self {
+        if let Some(TokenTree::Group(group)) = cursor.peek() {
+            if group.delimiter() == Delimiter::None {
+                let inner: Vec<TokenTree> = group.stream().into_iter().collect();
+                let mut inner_cursor = Cursor::new(&inner, group.span_close());
+                let item = Self::read(&mut inner_cursor);
+                if inner_cursor.is_empty() && !matches!(item, Self::Other(_)) {
+                    cursor.next();
+                    return item;
+                }
+            }
+        }
         let start = *cursor;
         let attrs = Attribute::read_outer(cursor);
         let vis = Visibility::read(cursor);
@@ -347,7 +361,7 @@ impl ImplItem {
         };
         if is_fn {
             if let Some(sig) = Signature::read(cursor) {
-                if let Some(brace) = cursor.eat_group(Delimiter::Brace) {
+                if let Some(brace) = cursor.eat_block() {
                     let body: Vec<TokenTree> = brace.stream().into_iter().collect();
                     let mut body_cursor = Cursor::new(&body, brace.span_close());
                     let mut attrs = attrs;
@@ -357,7 +371,7 @@ impl ImplItem {
                         vis,
                         defaultness,
                         sig,
-                        brace: brace.clone(),
+                        brace,
                     }));
                 }
             }
@@ -455,9 +469,10 @@ impl Signature {
         let mut output_ty = None;
         if is_punct(cursor.peek(), '-') && is_punct(cursor.peek_nth(1), '>') {
             output.extend(cursor.advance(2).iter().cloned());
-            let ty = cursor.until(&|rest| match rest.first() {
-                Some(TokenTree::Group(group)) => group.delimiter() == Delimiter::Brace,
-                token => is_keyword(token, "where") || is_punct(token, ';'),
+            let ty = cursor.until(&|rest| {
+                block(rest.first()).is_some()
+                    || is_keyword(rest.first(), "where")
+                    || is_punct(rest.first(), ';')
             });
             output.extend(ty.iter().cloned());
             output_ty = Some(ty.to_vec());

@@ -31,4 +31,15 @@ wrong_receiver! {
     Typed(this: Pin<&mut Self>)
 }
 
+#[kelvane(PinnedDrop)]
+struct RemovedReceiver {
+    #[pin]
+    field: u8,
+}
+
+#[pinned_drop]
+impl PinnedDrop for RemovedReceiver {
+    fn drop(#[cfg_attr(all(), cfg(any()))] self: Pin<&mut Self>) {}
+}
+
 fn main() {}

@@ -42,4 +42,9 @@ fn defaulted() -> DropToken {
     DropToken::default()
 }
 
+// Called by path, past the stand-in `drop` that a method call finds.
+fn by_path(guarded: Pin<&mut Guarded>) {
+    PinnedDrop::drop(guarded);
+}
+
 fn main() {}

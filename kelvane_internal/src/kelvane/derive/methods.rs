@@ -5,17 +5,25 @@ use super::context::Context;
 use crate::syntax::{is_name, Ident, Span, TokenStream};
 use crate::utils::type_and_const_params;
 
-/// A projection method that the item's arguments do not ask for.
+/// A method that a call may name but the item does not have: a projection method that the
+/// item's arguments do not ask for, or with `PinnedDrop` the routine's `drop`, which only the
+/// generated `Drop` impl runs.
 #[derive(Clone, Copy)]
 pub(super) enum Method {
     Project,
     ProjectRef,
     ProjectReplace,
+    Drop,
 }
 
 /// The stand-in for `method`, which the arguments leave out: a call of it fails with the message
 /// of its bound, which says what asks for the method, where without it the compiler would only
 /// say that no method of that name exists.
+///
+/// The stand-in `drop` makes `value.as_mut().drop()` resolve to it, since inherent methods come
+/// before `Drop::drop`, whose error would suggest `drop(value.as_mut())`, which compiles and
+/// drops only the reference. It is `pub`, so that a call from another crate finds it too, and
+/// allows `same_name_method`, which its name meets beside `Drop::drop`.
 ///
 /// The bound is a trait of the runtime crate that no type of a user's crate implements, so the
 /// stand-in can never be called; naming the method's own lifetime keeps it from being judged
@@ -42,6 +50,18 @@ pub(super) fn stand_in(cx: &Context<'_>, method: Method) -> TokenStream {
             quote!(&#lifetime mut Self),
             quote!(HasProjectReplaceArgument),
         ),
+        Method::Drop => (
+            "drop",
+            quote!(&#lifetime mut Self),
+            quote!(RoutineRunsWhenDropped),
+        ),
+    };
+    let (vis, allow) = match method {
+        Method::Drop => (
+            quote!(pub),
+            Some(quote!(#[cfg_attr(clippy, allow(clippy::same_name_method))])),
+        ),
+        _ => (quote!(#vis), None),
     };
     let name = Ident::new(name, Span::call_site());
     // `project_replace` takes the replacement, of any type, so that the call's arguments
@@ -51,6 +71,7 @@ pub(super) fn stand_in(cx: &Context<'_>, method: Method) -> TokenStream {
     quote! {
         #[doc(hidden)]
         #[allow(dead_code)]
+        #allow
         #vis fn #name<#lifetime, #projection>(
             self: #krate::__private::Pin<#receiver>,
             #replacement

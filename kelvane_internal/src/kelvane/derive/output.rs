@@ -1,5 +1,6 @@
 //! The derive's output: the template call with the parts every shape shares, and the lint allowances.
 
+use super::super::args::DropMode;
 use super::context::{Context, TypeKind};
 use super::drop::make_drop_impl;
 use super::fields::{bracketed, surround};
@@ -36,9 +37,13 @@ pub(super) fn template_call(
     ]
     .map(bracketed);
     // The parts are moved into the group: interpolating them would copy every token.
+    // With `PinnedDrop`, the routine's `drop` is one too.
+    let drop = matches!(cx.drop_mode, DropMode::Routine(_)).then_some(Method::Drop);
     let stand_ins = left_out
         .iter()
-        .map(|&method| stand_in(cx, method))
+        .copied()
+        .chain(drop)
+        .map(|method| stand_in(cx, method))
         .collect();
     items.extend([make_unpin_impl(cx), make_drop_impl(cx)]);
     let mut call = quote! {
