@@ -2,40 +2,49 @@
 //!
 //! `#[kelvane]` reads and checks the item, then emits one call of `__private::project_struct!` or
 //! `__private::project_enum!` that describes it. The templates write what every item of the
-//! shape gets; the few items whose errors point at the user's tokens (the `Unpin` impl, the
-//! `Drop` items, the argument markers and the warnings at fields) come written, with their spans,
-//! and are placed as they are.
+//! shape gets: the projection types, the methods, the stand-ins of the methods that the item
+//! does not have, the `Clone` and `Copy` impls of a named shared projection and the lint
+//! allowances. The few items whose errors point at the user's tokens (the `Unpin` impl, the
+//! `Drop` items, the argument markers and the warnings at fields) come written, with their
+//! spans, and are placed as they are.
 //!
 //! # The call
 //!
 //! ```text
 //! project_struct! {
-//!     [items before the types] [attributes of the anonymous block] 'pin visibility
+//!     [items before the types] [lint levels] 'pin visibility
 //!     Name [<impl generics>] [<type arguments>] [where clause]
 //!     [<projection generics>] [<projection arguments>]
-//!     project MutName [attributes]
-//!     project_ref RefName [attributes]
+//!     project MutName [hidden]
+//!     project_ref RefName [] (impl Copy [<impl generics>] [<arguments>] [where clause])
 //!     pattern { a: __field0, b: __field1 } pins [__field1 __field0]
 //!     fields { [projection where clause] FIELD, .. }      or      fields ( [..] FIELD, .. )
-//!     (project_replace OwnName [attributes] project_replace
+//!     (project_replace OwnName [hidden] [lint levels] project_replace
 //!         [<owned generics>] [<type arguments>] [where clause of the method]
 //!         guards [__field1 __field0] fields { [owned where clause] FIELD, .. })
-//!     [stand-in methods] [items in the anonymous block]
+//!     stand_ins __Projection [project_replace drop] [items in the anonymous block]
 //! }
 //!
 //! project_enum! {
-//!     [items before the types] [attributes of the anonymous block] 'pin visibility
+//!     [items before the types] [lint levels] 'pin visibility
 //!     Name [<impl generics>] [<type arguments>] [where clause]
-//!     (project MutName [attributes] [<generics>] [<arguments>] [where clause] { VARIANT, .. })
-//!     (project_ref RefName [attributes] [<generics>] [<arguments>] [where clause] { VARIANT, .. })
-//!     (project_replace OwnName [attributes] project_replace
+//!     (project MutName [lint levels] [<generics>] [<arguments>] [where clause] { VARIANT, .. })
+//!     (project_ref RefName [lint levels] [<impl generics>]
 //!         [<generics>] [<arguments>] [where clause] { VARIANT, .. })
-//!     [stand-in methods] [items in the anonymous block]
+//!     (project_replace OwnName [lint levels] project_replace
+//!         [<generics>] [<arguments>] [where clause] { VARIANT, .. })
+//!     stand_ins __Projection [project project_ref project_replace drop] [items]
 //! }
 //! ```
 //!
 //! - `[..]` holds tokens that the templates write out as they are; a part in `(..)` is there
 //!   only when the item has that projection, and the stand-in of its method otherwise.
+//! - The lint levels are the item's, which reach every generated item that stands for it.
+//! - `[hidden]` marks a projection type that the user did not name, `[]` a named one; a named
+//!   shared projection of a struct comes with the parts of its `Clone` and `Copy` impls.
+//! - `stand_ins` names the type parameter that the stand-ins return, which no parameter of
+//!   the item has, then the methods that get one: those the arguments leave out and, with
+//!   `PinnedDrop`, `drop`.
 //! - A `FIELD` is `[attributes] visibility name: [type, binding] []` for a pinned field and
 //!   `[attributes] visibility name: [] [type, binding]` for the others, without `name:` in a
 //!   tuple's `( .. )`: the field stands in the slot of its kind, so that one repetition writes
@@ -50,8 +59,8 @@
 //! - Every name and binding carries the span it has in errors. Where a span of the argument
 //!   matters, it comes with the tokens: the second `project_replace` is the method's name at
 //!   the argument, and the where clause of the method is at the type of the last field.
-//! - A list that a part in `(..)` needs comes in that part: a repetition takes its count from
-//!   every list inside it.
+//! - A list that a part in `(..)` needs comes in that part, the item's lint levels too: a
+//!   repetition takes its count from every list inside it.
 //!
 //! The paths into this crate are written `$crate::__private::..`, which names this crate
 //! however the user's crate reaches it, renamed or through a re-export, without the path of
@@ -72,11 +81,12 @@
 #[macro_export]
 macro_rules! __kelvane_project_struct {
     (
-        [$($before:tt)*] [$($frame:tt)*] $lt:lifetime $vis:vis
+        [$($before:tt)*] [$($lints:tt)*] $lt:lifetime $vis:vis
         $name:ident [$($impl_generics:tt)*] [$($ty_generics:tt)*] [$($where:tt)*]
         [$($proj_generics:tt)*] [$($proj_ty_generics:tt)*]
-        project $mut:ident [$($mut_attrs:tt)*]
-        project_ref $ref:ident [$($ref_attrs:tt)*]
+        project $mut:ident [$($mut_hidden:ident)?]
+        project_ref $ref:ident [$($ref_hidden:ident)?]
+        $(impl Copy [$($copy_generics:tt)*] [$($copy_args:tt)*] [$($copy_where:tt)*])?
         pattern $pattern:tt pins [$($pin:ident)*]
         fields
         $({ [$($nw:tt)*] $(
@@ -86,7 +96,7 @@ macro_rules! __kelvane_project_struct {
             [$($tl:tt)*] $tv:vis [$($tp:ty, $tpb:ident)?] [$($tu:ty, $tub:ident)?],
         )* ))?
         $(
-            project_replace $own:ident [$($own_attrs:tt)*] $replace:ident
+            project_replace $own:ident [$($own_hidden:ident)?] [$($own_lints:tt)*] $replace:ident
             [$($own_generics:tt)*] [$($own_args:tt)*] [$($replace_where:tt)*]
             guards [$($guard:ident)*]
             fields
@@ -97,18 +107,24 @@ macro_rules! __kelvane_project_struct {
                 [$($otl:tt)*] $otv:vis [$($otp:ty, $otpb:ident)?] [$($otu:ty, $otub:ident)?],
             )* ))?
         )?
-        [$($stand_ins:tt)*] [$($impls:tt)*]
+        stand_ins $projection:ident [$($left_out:ident)*] [$($impls:tt)*]
     ) => {
         $($before)*
 
-        $($mut_attrs)*
+        $($lints)*
+        #[allow(dead_code, deprecated)]
+        #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items, clippy::mut_mut))]
+        $(#[doc($mut_hidden)])?
         $vis struct $mut $($proj_generics)* $($($nw)* {$(
             $($nl)* $nv $nf: $($crate::__private::Pin<&$lt mut $np>)? $(&$lt mut $nu)?,
         )*})? $(($(
             $($tl)* $tv $($crate::__private::Pin<&$lt mut $tp>)? $(&$lt mut $tu)?,
         )*) $($tw)*;)?
 
-        $($ref_attrs)*
+        $($lints)*
+        #[allow(dead_code, deprecated)]
+        #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items, clippy::ref_option_ref))]
+        $(#[doc($ref_hidden)])?
         $vis struct $ref $($proj_generics)* $($($nw)* {$(
             $($nl)* $nv $nf: $($crate::__private::Pin<&$lt $np>)? $(&$lt $nu)?,
         )*})? $(($(
@@ -116,7 +132,10 @@ macro_rules! __kelvane_project_struct {
         )*) $($tw)*;)?
 
         $(
-            $($own_attrs)*
+            $($own_lints)*
+            #[allow(dead_code, deprecated)]
+            #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items))]
+            $(#[doc($own_hidden)])?
             $vis struct $own $($own_generics)* $($($onw)* {$(
                 $($onl)* $onv $onf: $($crate::__private::PhantomData<$onp>)? $($onu)?,
             )*})? $(($(
@@ -124,9 +143,9 @@ macro_rules! __kelvane_project_struct {
             )*) $($otw)*;)?
         )?
 
-        $($frame)*
-        const _: () = {
-            impl $($impl_generics)* $name $($ty_generics)* $($where)* {
+        $crate::__private::impls! {
+            [$($lints)*] $lt $vis $projection [$($left_out)*]
+            impl [$($impl_generics)* $name $($ty_generics)* $($where)*] {
                 #[allow(dead_code)]
                 #[inline]
                 $vis fn project<$lt>(
@@ -182,11 +201,10 @@ macro_rules! __kelvane_project_struct {
                     }
                 )?
 
-                $($stand_ins)*
             }
-
-            $($impls)*
-        };
+            $(impl Copy for [$($copy_generics)*] $ref [$($copy_args)*] [$($copy_where)*])?
+            [$($impls)*]
+        }
     };
 }
 
@@ -195,10 +213,10 @@ macro_rules! __kelvane_project_struct {
 #[macro_export]
 macro_rules! __kelvane_project_enum {
     (
-        [$($before:tt)*] [$($frame:tt)*] $lt:lifetime $vis:vis
+        [$($before:tt)*] [$($lints:tt)*] $lt:lifetime $vis:vis
         $name:ident [$($impl_generics:tt)*] [$($ty_generics:tt)*] [$($where:tt)*]
         $(
-            project $mut:ident [$($mut_attrs:tt)*]
+            project $mut:ident [$($mut_lints:tt)*]
             [$($mut_generics:tt)*] [$($mut_args:tt)*] [$($mut_where:tt)*] {$(
                 [$($ml:tt)*] $mv:ident [$($mpat:tt)*] [$($mpin:ident)*]
                 $({$(
@@ -210,7 +228,7 @@ macro_rules! __kelvane_project_enum {
             )*}
         )?
         $(
-            project_ref $ref:ident [$($ref_attrs:tt)*]
+            project_ref $ref:ident [$($ref_lints:tt)*] [$($ref_impl_generics:tt)*]
             [$($ref_generics:tt)*] [$($ref_args:tt)*] [$($ref_where:tt)*] {$(
                 [$($rl:tt)*] $rv:ident [$($rpat:tt)*] [$($rpin:ident)*]
                 $({$(
@@ -222,7 +240,7 @@ macro_rules! __kelvane_project_enum {
             )*}
         )?
         $(
-            project_replace $own:ident [$($own_attrs:tt)*] $replace:ident
+            project_replace $own:ident [$($own_lints:tt)*] $replace:ident
             [$($own_generics:tt)*] [$($own_args:tt)*] [$($own_where:tt)*] {$(
                 [$($ol:tt)*] $ov:ident [$($opat:tt)*] [$($oguard:ident)*]
                 $({$(
@@ -233,12 +251,14 @@ macro_rules! __kelvane_project_enum {
                 )*))?,
             )*}
         )?
-        [$($stand_ins:tt)*] [$($impls:tt)*]
+        stand_ins $projection:ident [$($left_out:ident)*] [$($impls:tt)*]
     ) => {
         $($before)*
 
         $(
-            $($mut_attrs)*
+            $($mut_lints)*
+            #[allow(dead_code, deprecated)]
+            #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items, clippy::mut_mut))]
             $vis enum $mut $($mut_generics)* $($mut_where)* {$(
                 $($ml)* $mv $({$(
                     $($mnl)* $mnf: $($crate::__private::Pin<&$lt mut $mnp>)? $(&$lt mut $mnu)?,
@@ -249,7 +269,9 @@ macro_rules! __kelvane_project_enum {
         )?
 
         $(
-            $($ref_attrs)*
+            $($ref_lints)*
+            #[allow(dead_code, deprecated)]
+            #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items, clippy::ref_option_ref))]
             $vis enum $ref $($ref_generics)* $($ref_where)* {$(
                 $($rl)* $rv $({$(
                     $($rnl)* $rnf: $($crate::__private::Pin<&$lt $rnp>)? $(&$lt $rnu)?,
@@ -260,7 +282,12 @@ macro_rules! __kelvane_project_enum {
         )?
 
         $(
-            $($own_attrs)*
+            $($own_lints)*
+            #[allow(dead_code, deprecated, variant_size_differences)]
+            #[cfg_attr(clippy, allow(
+                clippy::large_enum_variant,
+                clippy::missing_docs_in_private_items
+            ))]
             $vis enum $own $($own_generics)* $($own_where)* {$(
                 $($ol)* $ov $({$(
                     $($onl)* $onf: $($crate::__private::PhantomData<$onp>)? $($onu)?,
@@ -270,9 +297,9 @@ macro_rules! __kelvane_project_enum {
             )*}
         )?
 
-        $($frame)*
-        const _: () = {
-            impl $($impl_generics)* $name $($ty_generics)* $($where)* {
+        $crate::__private::impls! {
+            [$($lints)*] $lt $vis $projection [$($left_out)*]
+            impl [$($impl_generics)* $name $($ty_generics)* $($where)*] {
                 $(
                     #[allow(dead_code)]
                     #[inline]
@@ -343,10 +370,133 @@ macro_rules! __kelvane_project_enum {
                     }
                 )?
 
-                $($stand_ins)*
             }
+            $(impl Copy for [$($ref_impl_generics)*] $ref [$($ref_args)*] [$($ref_where)*])?
+            [$($impls)*]
+        }
+    };
+}
+
+/// The anonymous block with the item's impl: the methods, the stand-ins of the methods in
+/// `left_out`, the `Clone` and `Copy` impls of a named shared projection, and the items that
+/// come written.
+///
+/// The block takes the item's lint levels, then the allowances the generated impls need.
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __kelvane_impls {
+    (
+        [$($lints:tt)*] $lt:lifetime $vis:vis $projection:ident [$($left_out:ident)*]
+        impl [$($self_ty:tt)*] {$($methods:tt)*}
+        $(impl Copy for [$($copy_generics:tt)*] $ref:ident [$($copy_args:tt)*] [$($copy_where:tt)*])?
+        [$($impls:tt)*]
+    ) => {
+        $($lints)*
+        #[allow(
+            deprecated,
+            unused_qualifications,
+            explicit_outlives_requirements,
+            single_use_lifetimes,
+            unreachable_pub
+        )]
+        #[cfg_attr(clippy, allow(
+            clippy::absolute_paths,
+            clippy::min_ident_chars,
+            clippy::pattern_type_mismatch,
+            clippy::pub_with_shorthand,
+            clippy::redundant_pub_crate,
+            clippy::shadow_reuse,
+            clippy::single_char_lifetime_names,
+            clippy::type_repetition_in_bounds,
+            clippy::elidable_lifetime_names,
+            clippy::missing_const_for_fn,
+            clippy::needless_lifetimes,
+            clippy::semicolon_if_nothing_returned,
+            clippy::use_self,
+            clippy::used_underscore_binding
+        ))]
+        const _: () = {
+            impl $($self_ty)* {
+                $($methods)*
+
+                $($crate::__private::stand_in_method! { $left_out $lt $vis $projection })*
+            }
+
+            // Every field of the shared projection is a `Pin<&T>` or a `&T`, which is `Copy`
+            // whatever `T` is, so the impls take no bound on the item's parameters, where a
+            // derive would put `T: Copy` on each of them.
+            $(
+                #[cfg_attr(clippy, allow(clippy::expl_impl_clone_on_copy))]
+                impl $($copy_generics)* $crate::__private::Clone for $ref $($copy_args)*
+                    $($copy_where)*
+                {
+                    #[inline]
+                    fn clone(&self) -> Self {
+                        *self
+                    }
+                }
+                impl $($copy_generics)* $crate::__private::Copy for $ref $($copy_args)*
+                    $($copy_where)*
+                {}
+            )?
 
             $($impls)*
         };
+    };
+}
+
+/// The stand-in of a method that the item does not have: a projection method that its arguments
+/// leave out or, with `PinnedDrop`, the routine's `drop`, which only the generated `Drop` impl
+/// runs.
+///
+/// A call of a stand-in fails with the message of its bound, which says what asks for the
+/// method, where without it the compiler would only say that no method of that name exists.
+/// The bound is a trait that no type of a user's crate implements, so a stand-in can never be
+/// called; naming the method's own lifetime keeps it from being judged where it is written. The
+/// method returns the type parameter `$projection`, a name that no parameter of the item has,
+/// which a failed call leaves as an error that the uses of its result do not report again.
+///
+/// Each signature is one line: the compiler labels a method's name apart from the bound that a
+/// call fails, where the two are on different lines, and both labels would show at the
+/// attribute.
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __kelvane_stand_in {
+    (project $lt:lifetime $vis:vis $projection:ident) => {
+        #[doc(hidden)]
+        #[allow(dead_code)]
+        $vis fn project<$lt, $projection>(self: $crate::__private::Pin<&$lt mut Self>) -> $projection where Self: $crate::__private::HasProjectArgument<$lt>
+        {
+            $crate::__private::stand_in()
+        }
+    };
+    (project_ref $lt:lifetime $vis:vis $projection:ident) => {
+        #[doc(hidden)]
+        #[allow(dead_code)]
+        $vis fn project_ref<$lt, $projection>(self: $crate::__private::Pin<&$lt Self>) -> $projection where Self: $crate::__private::HasProjectRefArgument<$lt>
+        {
+            $crate::__private::stand_in()
+        }
+    };
+    // It takes the replacement, of any type, so that the call's arguments report nothing more.
+    (project_replace $lt:lifetime $vis:vis $projection:ident) => {
+        #[doc(hidden)]
+        #[allow(dead_code)]
+        $vis fn project_replace<$lt, $projection>(self: $crate::__private::Pin<&$lt mut Self>, _: impl $crate::__private::Sized) -> $projection where Self: $crate::__private::HasProjectReplaceArgument<$lt>
+        {
+            $crate::__private::stand_in()
+        }
+    };
+    // `value.as_mut().drop()` resolves to it, since inherent methods come before `Drop::drop`,
+    // whose error would suggest `drop(value.as_mut())`, which compiles and drops only the
+    // reference. It is `pub`, so that a call from another crate finds it too.
+    (drop $lt:lifetime $vis:vis $projection:ident) => {
+        #[doc(hidden)]
+        #[allow(dead_code)]
+        #[cfg_attr(clippy, allow(clippy::same_name_method))]
+        pub fn drop<$lt, $projection>(self: $crate::__private::Pin<&$lt mut Self>) -> $projection where Self: $crate::__private::RoutineRunsWhenDropped<$lt>
+        {
+            $crate::__private::stand_in()
+        }
     };
 }

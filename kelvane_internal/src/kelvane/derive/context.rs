@@ -10,14 +10,6 @@ use crate::utils::{
     same_name, type_and_const_params, CratePath, CratePathAt, ReplaceReceiver,
 };
 
-/// Whether the item is a struct or an enum.
-#[derive(Clone, Copy, PartialEq, Eq)]
-#[cfg_attr(test, derive(Debug))]
-pub(super) enum TypeKind {
-    Enum,
-    Struct,
-}
-
 /// The parts of the user's item that generation reads.
 pub(super) struct ItemParts<'a> {
     pub(super) attributes: &'a [Attribute],
@@ -64,7 +56,6 @@ pub(super) struct Context<'a> {
     pub(super) projection: ProjectedType,
     /// The type of every `#[pin]` field, in visiting order.
     pub(super) pinned_field_types: Vec<&'a TokenStream>,
-    pub(super) type_kind: TypeKind,
     pub(super) drop_mode: DropMode,
     pub(super) unpin_mode: UnpinMode,
     /// The errors of the arguments and field attributes that generation left out or replaced,
@@ -91,7 +82,6 @@ impl<'a> Context<'a> {
         name: &'a Ident,
         generics: &'a Generics,
         fields: &[&Field],
-        type_kind: TypeKind,
     ) -> Result<Self> {
         let Args {
             drop_mode,
@@ -166,7 +156,6 @@ impl<'a> Context<'a> {
             krate,
             projection,
             pinned_field_types: Vec::new(),
-            type_kind,
             drop_mode,
             unpin_mode,
             rejected,

@@ -3,10 +3,9 @@
 use super::super::args::ProjReplace;
 use super::super::marker::PinMarker;
 use super::context::Context;
-use super::copy::make_copy_impls;
 use super::fields::{bracketed, field_list, surround, visit_fields, ProjectedFields};
 use super::methods::{replace_name, Method};
-use super::output::{lint_levels, proj_attrs, template_call, type_generics};
+use super::output::{item_lints, lint_levels, template_call, type_generics};
 use super::packed::ensure_not_packed;
 use crate::syntax::{Delimiter, Error, Group, Result, ToTokens, TokenStream, Variant};
 
@@ -30,7 +29,6 @@ pub(super) fn parse_enum<'a>(
     validate_enum(&PinMarker::new(&cx.krate), brace, variants)?;
     let variants = visit_variants(cx, variants)?;
 
-    let (mut_attrs, ref_attrs, own_attrs) = proj_attrs(cx);
     let projection = &cx.projection;
     let proj_generics = type_generics(
         &projection.generics,
@@ -38,32 +36,33 @@ pub(super) fn parse_enum<'a>(
     );
     let mut shape = TokenStream::new();
     let mut left_out = Vec::new();
-    let mut copy = TokenStream::new();
     if cx.has_project {
-        let (mut_name, mut_attrs) = (&projection.mut_name, bracketed(mut_attrs));
-        quote_extend!(shape => project #mut_name #mut_attrs #proj_generics #variants);
+        let (mut_name, lints) = (&projection.mut_name, item_lints(cx));
+        quote_extend!(shape => project #mut_name #lints #proj_generics #variants);
     } else {
         left_out.push(Method::Project);
     }
     if cx.has_project_ref {
-        let (ref_name, ref_attrs) = (&projection.ref_name, bracketed(ref_attrs));
-        quote_extend!(shape => project_ref #ref_name #ref_attrs #proj_generics #variants);
-        copy = make_copy_impls(cx);
+        // The impl generics are those of the `Clone` and `Copy` impls of the named type.
+        let (ref_name, lints) = (&projection.ref_name, item_lints(cx));
+        let impl_generics = bracketed(projection.generics.impl_generics());
+        quote_extend! { shape =>
+            project_ref #ref_name #lints #impl_generics #proj_generics #variants
+        };
     } else {
         left_out.push(Method::ProjectRef);
     }
     if let (Some(own_name), Some(span)) = (cx.project_replace.ident(), cx.project_replace.span()) {
-        let own_attrs = bracketed(own_attrs);
-        let replace = replace_name(span);
+        let (replace, lints) = (replace_name(span), item_lints(cx));
         let own_generics = &projection.own_generics;
         let own_generics = type_generics(own_generics, own_generics.where_tokens());
         quote_extend! { shape =>
-            project_replace #own_name #own_attrs #replace #own_generics #variants
+            project_replace #own_name #lints #replace #own_generics #variants
         };
     } else {
         left_out.push(Method::ProjectReplace);
     }
-    Ok(template_call(cx, "project_enum", shape, &left_out, copy))
+    Ok(template_call(cx, "project_enum", shape, &left_out))
 }
 
 /// Rejects an enum without variants or fields, and variants with a discriminant or a `#[pin]`.

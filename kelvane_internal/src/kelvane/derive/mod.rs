@@ -1,7 +1,6 @@
 //! The projection generator behind the hidden derive: validates the item and emits every generated item.
 
 mod context;
-mod copy;
 mod drop;
 mod enums;
 mod fields;
@@ -13,7 +12,7 @@ mod refused;
 mod structs;
 mod unpin;
 
-use self::context::{Context, TypeKind};
+use self::context::Context;
 use self::enums::parse_enum;
 use self::markers::beside_error;
 use self::refused::{ensure_no_unsafe_fields, ensure_not_pin_v2};
@@ -67,10 +66,6 @@ fn projections(
     ensure_not_pin_v2(&item.attrs)?;
     let mut args = parse_args(&item.attrs, source)?;
     rejected.append(&mut args.rejected);
-    let type_kind = match item.data {
-        Data::Struct(_) => TypeKind::Struct,
-        Data::Enum(..) => TypeKind::Enum,
-    };
     let mut cx = Context::new(
         args,
         &item.attrs,
@@ -78,7 +73,6 @@ fn projections(
         &item.ident,
         &item.generics,
         &item.fields(),
-        type_kind,
     )?;
     let generated = match &item.data {
         Data::Struct(fields) => parse_struct(&mut cx, fields),

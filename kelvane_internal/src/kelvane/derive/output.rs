@@ -1,18 +1,18 @@
 //! The derive's output: the template call with the parts every shape shares, and the lint allowances.
 
-use super::super::args::DropMode;
-use super::context::{Context, TypeKind};
+use super::context::Context;
 use super::drop::make_drop_impl;
 use super::fields::{bracketed, surround};
-use super::methods::{stand_in, Method};
+use super::methods::{stand_ins, Method};
 use super::unpin::make_unpin_impl;
 use crate::syntax::{
     Attribute, Delimiter, Generics, Group, Ident, Literal, MetaKind, Span, ToTokens, TokenStream,
+    TokenTree,
 };
 
 /// The template call for the item, `#krate::__private::$template! { .. }`: the parts that
 /// every shape shares, then `shape`, then the stand-ins of the methods in `left_out` and the
-/// items that the anonymous block takes as they are, `items` first.
+/// items that the anonymous block takes as they are.
 ///
 /// The parts of the call come in order; the runtime crate's templates document its syntax.
 pub(super) fn template_call(
@@ -20,7 +20,6 @@ pub(super) fn template_call(
     template: &str,
     shape: TokenStream,
     left_out: &[Method],
-    mut items: TokenStream,
 ) -> TokenStream {
     let krate = &cx.krate;
     let template = Ident::new(template, Span::call_site());
@@ -29,7 +28,8 @@ pub(super) fn template_call(
     let name = cx.item.name;
     let lifetime = &projection.lifetime;
     let vis = &projection.visibility;
-    let [before, frame] = [warnings_block(cx), block_attributes(cx)].map(bracketed);
+    let before = bracketed(warnings_block(cx));
+    let lints = item_lints(cx);
     let [impl_generics, ty_generics, where_clause] = [
         generics.impl_generics(),
         generics.ty_generics(),
@@ -37,20 +37,14 @@ pub(super) fn template_call(
     ]
     .map(bracketed);
     // The parts are moved into the group: interpolating them would copy every token.
-    // With `PinnedDrop`, the routine's `drop` is one too.
-    let drop = matches!(cx.drop_mode, DropMode::Routine(_)).then_some(Method::Drop);
-    let stand_ins = left_out
-        .iter()
-        .copied()
-        .chain(drop)
-        .map(|method| stand_in(cx, method))
+    let items = [make_unpin_impl(cx), make_drop_impl(cx)]
+        .into_iter()
         .collect();
-    items.extend([make_unpin_impl(cx), make_drop_impl(cx)]);
     let mut call = quote! {
-        #before #frame #lifetime #vis
+        #before #lints #lifetime #vis
         #name #impl_generics #ty_generics #where_clause
     };
-    call.extend([shape, bracketed(stand_ins), bracketed(items)]);
+    call.extend([shape, stand_ins(cx, left_out), bracketed(items)]);
     let call = surround(Delimiter::Brace, call);
     quote!(#krate::__private::#template! #call)
 }
@@ -69,103 +63,44 @@ pub(super) fn type_generics(generics: &Generics, where_clause: TokenStream) -> T
 /// The block that warns at the unpinned `PhantomPinned` fields, or nothing.
 ///
 /// The block declares no name of its own, so that the user's tokens inside it resolve exactly
-/// as they do on the item; it scopes the lint levels: the item's, then the allowances.
+/// as they do on the item; it scopes the lint levels: the item's, then the allowances of the
+/// generated code, without `deprecated`, which the warnings are. The clippy lints are allowed
+/// under `cfg_attr(clippy, ...)`: rustc checks every lint name of an attribute, and a clippy
+/// name it has not registered costs it a search through its lints.
 fn warnings_block(cx: &Context<'_>) -> TokenStream {
     if cx.warnings.is_empty() {
         return TokenStream::new();
     }
-    let global_clippy = global_clippy_lints();
     let item_lints = lint_levels(cx.item.attributes);
-    // Apart from the impls, which allow `deprecated`.
     let warnings = Group::new(Delimiter::Brace, cx.warnings.clone());
     quote! {
         #item_lints
         #[allow(explicit_outlives_requirements, single_use_lifetimes, unreachable_pub)]
-        #[cfg_attr(clippy, allow(#global_clippy clippy::let_underscore_untyped))]
+        #[cfg_attr(clippy, allow(
+            clippy::absolute_paths,
+            clippy::min_ident_chars,
+            clippy::pattern_type_mismatch,
+            clippy::pub_with_shorthand,
+            clippy::redundant_pub_crate,
+            clippy::shadow_reuse,
+            clippy::single_char_lifetime_names,
+            clippy::type_repetition_in_bounds,
+            clippy::let_underscore_untyped
+        ))]
         const _: () = #warnings;
     }
 }
 
-/// The attributes of the anonymous block with the impls: the item's lint levels, then the
-/// allowances the impls need.
-fn block_attributes(cx: &Context<'_>) -> TokenStream {
-    let global_clippy = global_clippy_lints();
-    let item_lints = lint_levels(cx.item.attributes);
-    quote! {
-        #item_lints
-        #[allow(
-            deprecated,
-            unused_qualifications,
-            explicit_outlives_requirements,
-            single_use_lifetimes,
-            unreachable_pub
-        )]
-        #[cfg_attr(clippy, allow(
-            #global_clippy
-            clippy::elidable_lifetime_names,
-            clippy::missing_const_for_fn,
-            clippy::needless_lifetimes,
-            clippy::semicolon_if_nothing_returned,
-            clippy::use_self,
-            clippy::used_underscore_binding
-        ))]
-    }
+/// `[lint levels]` of the item, for the generated items that stand for it.
+pub(super) fn item_lints(cx: &Context<'_>) -> TokenStream {
+    bracketed(lint_levels(cx.item.attributes))
 }
 
-/// The clippy lints allowed on all generated code outside the projection types, each followed
-/// by a comma; with `explicit_outlives_requirements`, `single_use_lifetimes` and
-/// `unreachable_pub`, and `deprecated` on the impls, the generated code's allowances.
-///
-/// They are written under `cfg_attr(clippy, ...)`: rustc checks every lint name of an
-/// attribute, and a clippy name it has not registered costs it a search through its lints,
-/// for lints that only clippy runs.
-fn global_clippy_lints() -> TokenStream {
-    quote! {
-        clippy::absolute_paths,
-        clippy::min_ident_chars,
-        clippy::pattern_type_mismatch,
-        clippy::pub_with_shorthand,
-        clippy::redundant_pub_crate,
-        clippy::shadow_reuse,
-        clippy::single_char_lifetime_names,
-        clippy::type_repetition_in_bounds,
-    }
-}
-
-/// The attributes of the mutable, shared and owned projection types: the item's lint levels,
-/// the types' own allowances after them, and `#[doc(hidden)]` on a type the user did not name.
-///
-/// Of the global list, only `deprecated` fires on these types, for a field type
-/// that the item allows; the other lints that look at the user's tokens they
-/// repeat stay silent on them.
-pub(super) fn proj_attrs(cx: &Context<'_>) -> (TokenStream, TokenStream, TokenStream) {
-    let item_lints = lint_levels(cx.item.attributes);
-    let hidden_if = |named: bool| (!named).then(|| quote!(#[doc(hidden)]));
-    let hidden_mut = hidden_if(cx.has_project);
-    let hidden_ref = hidden_if(cx.has_project_ref);
-    let hidden_own = hidden_if(cx.project_replace.ident().is_some());
-    let enum_lints = (cx.type_kind == TypeKind::Enum).then(|| quote!(variant_size_differences,));
-    let enum_clippy = (cx.type_kind == TypeKind::Enum).then(|| quote!(clippy::large_enum_variant,));
-    (
-        quote! {
-            #item_lints
-            #[allow(dead_code, deprecated)]
-            #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items, clippy::mut_mut))]
-            #hidden_mut
-        },
-        quote! {
-            #item_lints
-            #[allow(dead_code, deprecated)]
-            #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items, clippy::ref_option_ref))]
-            #hidden_ref
-        },
-        quote! {
-            #item_lints
-            #[allow(dead_code, deprecated, #enum_lints)]
-            #[cfg_attr(clippy, allow(#enum_clippy clippy::missing_docs_in_private_items))]
-            #hidden_own
-        },
-    )
+/// `[hidden]` for a projection type that the user did not name, whose template then writes
+/// `#[doc(hidden)]` on it; `[]` for a named one.
+pub(super) fn hidden_unless(named: bool) -> TokenStream {
+    let hidden = (!named).then(|| TokenTree::Ident(Ident::new("hidden", Span::call_site())));
+    bracketed(hidden.into_iter().collect())
 }
 
 /// `#[doc = text]`, for a generated impl that the rendered page of the user's type shows.

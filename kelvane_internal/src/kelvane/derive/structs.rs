@@ -1,10 +1,9 @@
 //! Struct projection: the checks of a struct and its template call.
 
 use super::context::Context;
-use super::copy::make_copy_impls;
 use super::fields::{bracketed, field_list, surround, visit_fields, ProjectedFields};
 use super::methods::{replace_name, Method};
-use super::output::{proj_attrs, template_call, type_generics};
+use super::output::{hidden_unless, item_lints, template_call, type_generics};
 use super::packed::ensure_not_packed;
 use crate::syntax::{Error, Field, Fields, Ident, Result, ToTokens, TokenStream};
 use crate::utils::first_span;
@@ -29,27 +28,40 @@ pub(super) fn parse_struct<'a>(cx: &mut Context<'a>, fields: &'a Fields) -> Resu
         surround(delim, list)
     };
 
-    let (mut_attrs, ref_attrs, own_attrs) = proj_attrs(cx);
     let projection = &cx.projection;
     let (mut_name, ref_name) = (&projection.mut_name, &projection.ref_name);
-    let (mut_attrs, ref_attrs) = (bracketed(mut_attrs), bracketed(ref_attrs));
+    let mut_hidden = hidden_unless(cx.has_project);
+    let ref_hidden = hidden_unless(cx.has_project_ref);
     let [proj_generics, proj_ty_generics] = [
         projection.generics.to_token_stream(),
         projection.generics.ty_generics(),
     ]
     .map(bracketed);
+    // A shared projection that the user named is `Clone` and `Copy`, so that it can be passed
+    // on and used again; a signature can take no other, and the impls of every item would cost
+    // its check a tenth more.
+    let copy = cx.has_project_ref.then(|| {
+        let [copy_generics, copy_args, copy_where] = [
+            projection.generics.impl_generics(),
+            projection.generics.ty_generics(),
+            projection.where_clause.to_token_stream(),
+        ]
+        .map(bracketed);
+        quote!(impl Copy #copy_generics #copy_args #copy_where)
+    });
     let proj_fields = fields(projection.where_clause.to_token_stream());
     let mut shape = quote! {
         #proj_generics #proj_ty_generics
-        project #mut_name #mut_attrs
-        project_ref #ref_name #ref_attrs
+        project #mut_name #mut_hidden
+        project_ref #ref_name #ref_hidden #copy
         pattern #pattern pins #pins
         fields #proj_fields
     };
     let mut left_out = Vec::new();
     if let Some(span) = cx.project_replace.span() {
         let own_name = &projection.own_name;
-        let own_attrs = bracketed(own_attrs);
+        let own_hidden = hidden_unless(cx.project_replace.ident().is_some());
+        let own_lints = item_lints(cx);
         let replace = replace_name(span);
         let own_generics = &projection.own_generics;
         let own_fields = fields(own_generics.where_tokens());
@@ -58,18 +70,13 @@ pub(super) fn parse_struct<'a>(cx: &mut Context<'a>, fields: &'a Fields) -> Resu
         // layout may leave unaligned does not compile.
         let own_generics = type_generics(own_generics, last_field_sized(cx, fields_list));
         quote_extend! { shape =>
-            project_replace #own_name #own_attrs #replace #own_generics
+            project_replace #own_name #own_hidden #own_lints #replace #own_generics
             guards #pins fields #own_fields
         };
     } else {
         left_out.push(Method::ProjectReplace);
     }
-    let copy = if cx.has_project_ref {
-        make_copy_impls(cx)
-    } else {
-        TokenStream::new()
-    };
-    Ok(template_call(cx, "project_struct", shape, &left_out, copy))
+    Ok(template_call(cx, "project_struct", shape, &left_out))
 }
 
 /// `where $ty: Sized` for the type of the last field, the one field that may be unsized, at
