@@ -494,10 +494,12 @@ pub mod __private {
 
     pub use kelvane_internal::{pin, WriteKelvaneOnTheItem};
 
+    pub use crate::__kelvane_drop_guard as drop_guard;
     pub use crate::__kelvane_impls as impls;
     pub use crate::__kelvane_project_enum as project_enum;
     pub use crate::__kelvane_project_struct as project_struct;
     pub use crate::__kelvane_stand_in as stand_in_method;
+    pub use crate::__kelvane_unpin as unpin;
 
     /// The field type `T`, written behind a projection's reference: a trait object in `T`
     /// takes the default lifetime it takes in the field, not that of the reference.

@@ -12,8 +12,8 @@
 //!
 //! ```text
 //! project_struct! {
-//!     [items before the types] [lint levels] 'pin visibility
-//!     Name [<impl generics>] [<type arguments>] [where clause]
+//!     [items before the types] [lint levels] Name 'pin visibility
+//!     [<impl generics>] [<type arguments>] [where clause]
 //!     [<projection generics>] [<projection arguments>]
 //!     project MutName [hidden]
 //!     project_ref RefName [] (impl Copy [<impl generics>] [<arguments>] [where clause])
@@ -26,8 +26,8 @@
 //! }
 //!
 //! project_enum! {
-//!     [items before the types] [lint levels] 'pin visibility
-//!     Name [<impl generics>] [<type arguments>] [where clause]
+//!     [items before the types] [lint levels] Name 'pin visibility
+//!     [<impl generics>] [<type arguments>] [where clause]
 //!     (project MutName [lint levels] [<generics>] [<arguments>] [where clause] { VARIANT, .. })
 //!     (project_ref RefName [lint levels] [<impl generics>]
 //!         [<generics>] [<arguments>] [where clause] { VARIANT, .. })
@@ -81,8 +81,8 @@
 #[macro_export]
 macro_rules! __kelvane_project_struct {
     (
-        [$($before:tt)*] [$($lints:tt)*] $lt:lifetime $vis:vis
-        $name:ident [$($impl_generics:tt)*] [$($ty_generics:tt)*] [$($where:tt)*]
+        [$($before:tt)*] [$($lints:tt)*] $name:tt $lt:lifetime $vis:vis
+        [$($impl_generics:tt)*] [$($ty_generics:tt)*] [$($where:tt)*]
         [$($proj_generics:tt)*] [$($proj_ty_generics:tt)*]
         project $mut:ident [$($mut_hidden:ident)?]
         project_ref $ref:ident [$($ref_hidden:ident)?]
@@ -107,6 +107,7 @@ macro_rules! __kelvane_project_struct {
                 [$($otl:tt)*] $otv:vis [$($otp:ty, $otpb:ident)?] [$($otu:ty, $otub:ident)?],
             )* ))?
         )?
+        unpin $unpin_mode:ident [$($unpin:tt)*] drop_guard [$($drop_guard:tt)*]
         stand_ins $projection:ident [$($left_out:ident)*] [$($impls:tt)*]
     ) => {
         $($before)*
@@ -145,7 +146,8 @@ macro_rules! __kelvane_project_struct {
 
         $crate::__private::impls! {
             [$($lints)*] $lt $vis $projection [$($left_out)*]
-            impl [$($impl_generics)* $name $($ty_generics)* $($where)*] {
+            unpin $unpin_mode [$($unpin)*] drop_guard [$($drop_guard)*]
+            impl [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*] {
                 #[allow(dead_code)]
                 #[inline]
                 $vis fn project<$lt>(
@@ -213,8 +215,8 @@ macro_rules! __kelvane_project_struct {
 #[macro_export]
 macro_rules! __kelvane_project_enum {
     (
-        [$($before:tt)*] [$($lints:tt)*] $lt:lifetime $vis:vis
-        $name:ident [$($impl_generics:tt)*] [$($ty_generics:tt)*] [$($where:tt)*]
+        [$($before:tt)*] [$($lints:tt)*] $name:tt $lt:lifetime $vis:vis
+        [$($impl_generics:tt)*] [$($ty_generics:tt)*] [$($where:tt)*]
         $(
             project $mut:ident [$($mut_lints:tt)*]
             [$($mut_generics:tt)*] [$($mut_args:tt)*] [$($mut_where:tt)*] {$(
@@ -251,6 +253,7 @@ macro_rules! __kelvane_project_enum {
                 )*))?,
             )*}
         )?
+        unpin $unpin_mode:ident [$($unpin:tt)*] drop_guard [$($drop_guard:tt)*]
         stand_ins $projection:ident [$($left_out:ident)*] [$($impls:tt)*]
     ) => {
         $($before)*
@@ -299,7 +302,8 @@ macro_rules! __kelvane_project_enum {
 
         $crate::__private::impls! {
             [$($lints)*] $lt $vis $projection [$($left_out)*]
-            impl [$($impl_generics)* $name $($ty_generics)* $($where)*] {
+            unpin $unpin_mode [$($unpin)*] drop_guard [$($drop_guard)*]
+            impl [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*] {
                 $(
                     #[allow(dead_code)]
                     #[inline]
@@ -387,7 +391,9 @@ macro_rules! __kelvane_project_enum {
 macro_rules! __kelvane_impls {
     (
         [$($lints:tt)*] $lt:lifetime $vis:vis $projection:ident [$($left_out:ident)*]
-        impl [$($self_ty:tt)*] {$($methods:tt)*}
+        unpin $unpin_mode:ident [$($unpin:tt)*] drop_guard [$($drop_guard:tt)*]
+        impl [$($impl_generics:tt)*] $name:tt [$($ty_generics:tt)*] [$($where:tt)*]
+        {$($methods:tt)*}
         $(impl Copy for [$($copy_generics:tt)*] $ref:ident [$($copy_args:tt)*] [$($copy_where:tt)*])?
         [$($impls:tt)*]
     ) => {
@@ -416,7 +422,7 @@ macro_rules! __kelvane_impls {
             clippy::used_underscore_binding
         ))]
         const _: () = {
-            impl $($self_ty)* {
+            impl $($impl_generics)* $name $($ty_generics)* $($where)* {
                 $($methods)*
 
                 $($crate::__private::stand_in_method! { $left_out $lt $vis $projection })*
@@ -440,7 +446,11 @@ macro_rules! __kelvane_impls {
                 {}
             )?
 
+            $crate::__private::unpin! { $unpin_mode [$($unpin)*] $name [$($ty_generics)*] }
             $($impls)*
+            $crate::__private::drop_guard! {
+                [$($drop_guard)*] [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*]
+            }
         };
     };
 }
@@ -498,5 +508,61 @@ macro_rules! __kelvane_stand_in {
         {
             $crate::__private::stand_in()
         }
+    };
+}
+
+/// The `Unpin` impl of each way the arguments decide when the item is `Unpin`.
+///
+/// Its first and last tokens, `impl` and `{}`, and the path of `Unpin` come with the call, at
+/// the span where a conflicting `Unpin` impl of the user's is reported: the compiler reports an
+/// impl at the span from its first token to its last, and a note on an unmet bound at the path
+/// and the type. The where clause comes written, each bound at the span where an unmet one is
+/// reported.
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __kelvane_unpin {
+    (
+        automatic [$impl:tt $body:tt [$($generics:tt)*] [$($unpin:tt)*] [$($where:tt)*]]
+        $name:tt [$($args:tt)*]
+    ) => {
+        /// `Unpin` exactly when the type of every `#[pin]` field is `Unpin`, whatever the other
+        /// fields are: each bound `PinnedField<'_, T, _>: Unpin` holds where its field type `T`
+        /// is `Unpin`. Generated by `#[kelvane]`.
+        $impl $($generics)* $($unpin)* for $name $($args)* $($where)* $body
+    };
+    (
+        unsafe_unpin [$impl:tt $body:tt [$($generics:tt)*] [$($unpin:tt)*] [$($where:tt)*]]
+        $name:tt [$($args:tt)*]
+    ) => {
+        /// `Unpin` exactly where the `unsafe impl UnsafeUnpin` for this type applies: the bound
+        /// `UnsafeUnpinImpl<'_, Self>: Applies` holds where `Self: UnsafeUnpin` does. Generated
+        /// by `#[kelvane(UnsafeUnpin)]`.
+        $impl $($generics)* $($unpin)* for $name $($args)* $($where)* $body
+    };
+    (
+        never [$impl:tt $body:tt [$($generics:tt)*] [$($unpin:tt)*] [$($where:tt)*]]
+        $name:tt [$($args:tt)*]
+    ) => {
+        /// Never applies: `NeverUnpin<'_>` is never `Unpin`, so this type is not `Unpin`,
+        /// whatever its fields are. Generated by `#[kelvane(!Unpin)]`.
+        $impl $($generics)* $($unpin)* for $name $($args)* $($where)* $body
+    };
+    // A user's `UnsafeUnpin` impl decides, without the argument: an error says so.
+    (conflicting [] $($rest:tt)*) => {};
+}
+
+/// The guard against a user's `impl Drop`: an impl that a user's `impl Drop` makes overlap with
+/// the runtime crate's impl for every type with a `Drop` impl. `[]` stands for none, with
+/// `PinnedDrop`.
+///
+/// Its first and last tokens, `impl` and the body, come with the call at the item's name, where
+/// the conflict is reported.
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __kelvane_drop_guard {
+    ([] $($rest:tt)*) => {};
+    ([$impl:tt $body:tt] [$($impl_generics:tt)*] $name:tt [$($ty_generics:tt)*] [$($where:tt)*]) => {
+        #[doc(hidden)]
+        $impl $($impl_generics)* $crate::__private::UsePinnedDropInsteadOfDrop for $name $($ty_generics)* $($where)* $body
     };
 }
