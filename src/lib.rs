@@ -498,7 +498,6 @@ pub mod __private {
     pub use crate::__kelvane_impls as impls;
     pub use crate::__kelvane_project_enum as project_enum;
     pub use crate::__kelvane_project_struct as project_struct;
-    pub use crate::__kelvane_stand_in as stand_in_method;
     pub use crate::__kelvane_unpin as unpin;
 
     /// The field type `T`, written behind a projection's reference: a trait object in `T`

@@ -22,7 +22,7 @@
 //!     (project_replace OwnName [hidden] [lint levels] project_replace
 //!         [<owned generics>] [<type arguments>] [where clause of the method]
 //!         guards [__field1 __field0] fields { [owned where clause] FIELD, .. })
-//!     stand_ins __Projection [project_replace drop] [items in the anonymous block]
+//!     stand_ins __Projection [project_replace 'pin drop 'pin] [items in the anonymous block]
 //! }
 //!
 //! project_enum! {
@@ -33,18 +33,21 @@
 //!         [<generics>] [<arguments>] [where clause] { VARIANT, .. })
 //!     (project_replace OwnName [lint levels] project_replace
 //!         [<generics>] [<arguments>] [where clause] { VARIANT, .. })
-//!     stand_ins __Projection [project project_ref project_replace drop] [items]
+//!     stand_ins __Projection [project 'pin project_ref 'pin project_replace 'pin drop 'pin] [items]
 //! }
 //! ```
 //!
 //! - `[..]` holds tokens that the templates write out as they are; a part in `(..)` is there
 //!   only when the item has that projection, and the stand-in of its method otherwise.
+//! - `unpin` names how the item is `Unpin` (`automatic`, `unsafe_unpin`, `never` or
+//!   `conflicting`), with the parts of its impl; `drop_guard` holds the parts of the guard
+//!   against a `Drop` impl, or nothing with `PinnedDrop`.
 //! - The lint levels are the item's, which reach every generated item that stands for it.
 //! - `[hidden]` marks a projection type that the user did not name, `[]` a named one; a named
 //!   shared projection of a struct comes with the parts of its `Clone` and `Copy` impls.
 //! - `stand_ins` names the type parameter that the stand-ins return, which no parameter of
-//!   the item has, then the methods that get one: those the arguments leave out and, with
-//!   `PinnedDrop`, `drop`.
+//!   the item has, then the methods that get one, each with the lifetime of its receiver: those
+//!   the arguments leave out and, with `PinnedDrop`, `drop`, in this order.
 //! - A `FIELD` is `[attributes] visibility name: [type, binding] []` for a pinned field and
 //!   `[attributes] visibility name: [] [type, binding]` for the others, without `name:` in a
 //!   tuple's `( .. )`: the field stands in the slot of its kind, so that one repetition writes
@@ -108,7 +111,7 @@ macro_rules! __kelvane_project_struct {
             )* ))?
         )?
         unpin $unpin_mode:ident [$($unpin:tt)*] drop_guard [$($drop_guard:tt)*]
-        stand_ins $projection:ident [$($left_out:ident)*] [$($impls:tt)*]
+        stand_ins $projection:ident [$($left_out:tt)*] [$($impls:tt)*]
     ) => {
         $($before)*
 
@@ -254,7 +257,7 @@ macro_rules! __kelvane_project_enum {
             )*}
         )?
         unpin $unpin_mode:ident [$($unpin:tt)*] drop_guard [$($drop_guard:tt)*]
-        stand_ins $projection:ident [$($left_out:ident)*] [$($impls:tt)*]
+        stand_ins $projection:ident [$($left_out:tt)*] [$($impls:tt)*]
     ) => {
         $($before)*
 
@@ -381,16 +384,31 @@ macro_rules! __kelvane_project_enum {
     };
 }
 
-/// The anonymous block with the item's impl: the methods, the stand-ins of the methods in
-/// `left_out`, the `Clone` and `Copy` impls of a named shared projection, and the items that
-/// come written.
+/// The anonymous block with the item's impl: the methods, the stand-ins of the methods that the
+/// item does not have, the `Clone` and `Copy` impls of a named shared projection, the `Unpin`
+/// impl, the guard against a `Drop` impl and the items that come written.
 ///
 /// The block takes the item's lint levels, then the allowances the generated impls need.
+///
+/// A stand-in is there for a projection method that the arguments leave out or, with
+/// `PinnedDrop`, for the routine's `drop`, which only the generated `Drop` impl runs; the call
+/// names each with the lifetime of its receiver. A call of a stand-in fails with the message of
+/// its bound, which says what asks for the method, where without it the compiler would only say
+/// that no method of that name exists. The bound is a trait that no type of a user's crate
+/// implements, so a stand-in can never be called; naming the method's own lifetime keeps it
+/// from being judged where it is written. The method returns the type parameter `$projection`,
+/// a name that no parameter of the item has, which a failed call leaves as an error that the
+/// uses of its result do not report again. Each signature is one line: the compiler labels a
+/// method's name apart from the bound that a call fails, where the two are on different lines,
+/// and both labels would show at the attribute.
 #[doc(hidden)]
 #[macro_export]
 macro_rules! __kelvane_impls {
     (
-        [$($lints:tt)*] $lt:lifetime $vis:vis $projection:ident [$($left_out:ident)*]
+        [$($lints:tt)*] $lt:lifetime $vis:vis $projection:ident [
+            $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
+            $(project_replace $project_replace:lifetime)? $(drop $drop:lifetime)?
+        ]
         unpin $unpin_mode:ident [$($unpin:tt)*] drop_guard [$($drop_guard:tt)*]
         impl [$($impl_generics:tt)*] $name:tt [$($ty_generics:tt)*] [$($where:tt)*]
         {$($methods:tt)*}
@@ -425,7 +443,48 @@ macro_rules! __kelvane_impls {
             impl $($impl_generics)* $name $($ty_generics)* $($where)* {
                 $($methods)*
 
-                $($crate::__private::stand_in_method! { $left_out $lt $vis $projection })*
+                $(
+                    #[doc(hidden)]
+                    #[allow(dead_code)]
+                    $vis fn project<$project, $projection>(self: $crate::__private::Pin<&$project mut Self>) -> $projection where Self: $crate::__private::HasProjectArgument<$project>
+                    {
+                        $crate::__private::stand_in()
+                    }
+                )?
+
+                $(
+                    #[doc(hidden)]
+                    #[allow(dead_code)]
+                    $vis fn project_ref<$project_ref, $projection>(self: $crate::__private::Pin<&$project_ref Self>) -> $projection where Self: $crate::__private::HasProjectRefArgument<$project_ref>
+                    {
+                        $crate::__private::stand_in()
+                    }
+                )?
+
+                // It takes the replacement, of any type, so that the call's arguments report
+                // nothing more.
+                $(
+                    #[doc(hidden)]
+                    #[allow(dead_code)]
+                    $vis fn project_replace<$project_replace, $projection>(self: $crate::__private::Pin<&$project_replace mut Self>, _: impl $crate::__private::Sized) -> $projection where Self: $crate::__private::HasProjectReplaceArgument<$project_replace>
+                    {
+                        $crate::__private::stand_in()
+                    }
+                )?
+
+                // `value.as_mut().drop()` resolves to it, since inherent methods come before
+                // `Drop::drop`, whose error would suggest `drop(value.as_mut())`, which compiles
+                // and drops only the reference. It is `pub`, so that a call from another crate
+                // finds it too.
+                $(
+                    #[doc(hidden)]
+                    #[allow(dead_code)]
+                    #[cfg_attr(clippy, allow(clippy::same_name_method))]
+                    pub fn drop<$drop, $projection>(self: $crate::__private::Pin<&$drop mut Self>) -> $projection where Self: $crate::__private::RoutineRunsWhenDropped<$drop>
+                    {
+                        $crate::__private::stand_in()
+                    }
+                )?
             }
 
             // Every field of the shared projection is a `Pin<&T>` or a `&T`, which is `Copy`
@@ -455,69 +514,14 @@ macro_rules! __kelvane_impls {
     };
 }
 
-/// The stand-in of a method that the item does not have: a projection method that its arguments
-/// leave out or, with `PinnedDrop`, the routine's `drop`, which only the generated `Drop` impl
-/// runs.
-///
-/// A call of a stand-in fails with the message of its bound, which says what asks for the
-/// method, where without it the compiler would only say that no method of that name exists.
-/// The bound is a trait that no type of a user's crate implements, so a stand-in can never be
-/// called; naming the method's own lifetime keeps it from being judged where it is written. The
-/// method returns the type parameter `$projection`, a name that no parameter of the item has,
-/// which a failed call leaves as an error that the uses of its result do not report again.
-///
-/// Each signature is one line: the compiler labels a method's name apart from the bound that a
-/// call fails, where the two are on different lines, and both labels would show at the
-/// attribute.
-#[doc(hidden)]
-#[macro_export]
-macro_rules! __kelvane_stand_in {
-    (project $lt:lifetime $vis:vis $projection:ident) => {
-        #[doc(hidden)]
-        #[allow(dead_code)]
-        $vis fn project<$lt, $projection>(self: $crate::__private::Pin<&$lt mut Self>) -> $projection where Self: $crate::__private::HasProjectArgument<$lt>
-        {
-            $crate::__private::stand_in()
-        }
-    };
-    (project_ref $lt:lifetime $vis:vis $projection:ident) => {
-        #[doc(hidden)]
-        #[allow(dead_code)]
-        $vis fn project_ref<$lt, $projection>(self: $crate::__private::Pin<&$lt Self>) -> $projection where Self: $crate::__private::HasProjectRefArgument<$lt>
-        {
-            $crate::__private::stand_in()
-        }
-    };
-    // It takes the replacement, of any type, so that the call's arguments report nothing more.
-    (project_replace $lt:lifetime $vis:vis $projection:ident) => {
-        #[doc(hidden)]
-        #[allow(dead_code)]
-        $vis fn project_replace<$lt, $projection>(self: $crate::__private::Pin<&$lt mut Self>, _: impl $crate::__private::Sized) -> $projection where Self: $crate::__private::HasProjectReplaceArgument<$lt>
-        {
-            $crate::__private::stand_in()
-        }
-    };
-    // `value.as_mut().drop()` resolves to it, since inherent methods come before `Drop::drop`,
-    // whose error would suggest `drop(value.as_mut())`, which compiles and drops only the
-    // reference. It is `pub`, so that a call from another crate finds it too.
-    (drop $lt:lifetime $vis:vis $projection:ident) => {
-        #[doc(hidden)]
-        #[allow(dead_code)]
-        #[cfg_attr(clippy, allow(clippy::same_name_method))]
-        pub fn drop<$lt, $projection>(self: $crate::__private::Pin<&$lt mut Self>) -> $projection where Self: $crate::__private::RoutineRunsWhenDropped<$lt>
-        {
-            $crate::__private::stand_in()
-        }
-    };
-}
-
 /// The `Unpin` impl of each way the arguments decide when the item is `Unpin`.
 ///
 /// Its first and last tokens, `impl` and `{}`, and the path of `Unpin` come with the call, at
 /// the span where a conflicting `Unpin` impl of the user's is reported: the compiler reports an
 /// impl at the span from its first token to its last, and a note on an unmet bound at the path
 /// and the type. The where clause comes written, each bound at the span where an unmet one is
-/// reported.
+/// reported. Each doc is one line: the compiler unescapes a string with line continuations
+/// every time it reads it.
 #[doc(hidden)]
 #[macro_export]
 macro_rules! __kelvane_unpin {
@@ -525,26 +529,21 @@ macro_rules! __kelvane_unpin {
         automatic [$impl:tt $body:tt [$($generics:tt)*] [$($unpin:tt)*] [$($where:tt)*]]
         $name:tt [$($args:tt)*]
     ) => {
-        #[doc = "`Unpin` exactly when the type of every `#[pin]` field is `Unpin`, whatever the \
-            other fields are: each bound `PinnedField<'_, T, _>: Unpin` holds where its field \
-            type `T` is `Unpin`. Generated by `#[kelvane]`."]
+        #[doc = "`Unpin` exactly when the type of every `#[pin]` field is `Unpin`, whatever the other fields are: each bound `PinnedField<'_, T, _>: Unpin` holds where its field type `T` is `Unpin`. Generated by `#[kelvane]`."]
         $impl $($generics)* $($unpin)* for $name $($args)* $($where)* $body
     };
     (
         unsafe_unpin [$impl:tt $body:tt [$($generics:tt)*] [$($unpin:tt)*] [$($where:tt)*]]
         $name:tt [$($args:tt)*]
     ) => {
-        #[doc = "`Unpin` exactly where the `unsafe impl UnsafeUnpin` for this type applies: the \
-            bound `UnsafeUnpinImpl<'_, Self>: Applies` holds where `Self: UnsafeUnpin` does. \
-            Generated by `#[kelvane(UnsafeUnpin)]`."]
+        #[doc = "`Unpin` exactly where the `unsafe impl UnsafeUnpin` for this type applies: the bound `UnsafeUnpinImpl<'_, Self>: Applies` holds where `Self: UnsafeUnpin` does. Generated by `#[kelvane(UnsafeUnpin)]`."]
         $impl $($generics)* $($unpin)* for $name $($args)* $($where)* $body
     };
     (
         never [$impl:tt $body:tt [$($generics:tt)*] [$($unpin:tt)*] [$($where:tt)*]]
         $name:tt [$($args:tt)*]
     ) => {
-        #[doc = "Never applies: `NeverUnpin<'_>` is never `Unpin`, so this type is not `Unpin`, \
-            whatever its fields are. Generated by `#[kelvane(!Unpin)]`."]
+        #[doc = "Never applies: `NeverUnpin<'_>` is never `Unpin`, so this type is not `Unpin`, whatever its fields are. Generated by `#[kelvane(!Unpin)]`."]
         $impl $($generics)* $($unpin)* for $name $($args)* $($where)* $body
     };
     // A user's `UnsafeUnpin` impl decides, without the argument: an error says so.

@@ -3,7 +3,7 @@
 use super::super::args::DropMode;
 use super::context::Context;
 use super::fields::bracketed;
-use crate::syntax::{is_name, Ident, Span, TokenStream, TokenTree};
+use crate::syntax::{is_name, Ident, Span, TokenStream};
 use crate::utils::type_and_const_params;
 
 /// A method that a call may name but the item does not have: a projection method that the
@@ -17,22 +17,25 @@ pub(super) enum Method {
     Drop,
 }
 
-/// The stand-ins the template writes, `stand_ins $param [$method ..]`: for the methods in
-/// `left_out` and, with `PinnedDrop`, the routine's `drop`; `$param` is the type parameter
-/// that their result takes.
+/// The stand-ins the template writes, `stand_ins $param [$method $lifetime ..]`: for the methods
+/// in `left_out` and, with `PinnedDrop`, the routine's `drop`, each with the lifetime of its
+/// receiver; `$param` is the type parameter that their result takes.
 pub(super) fn stand_ins(cx: &Context<'_>, left_out: &[Method]) -> TokenStream {
     let drop = matches!(cx.drop_mode, DropMode::Routine(_)).then_some(Method::Drop);
-    let names = left_out.iter().copied().chain(drop).map(|method| {
+    let lifetime = &cx.projection.lifetime;
+    let mut names = TokenStream::new();
+    for method in left_out.iter().copied().chain(drop) {
         let name = match method {
             Method::Project => "project",
             Method::ProjectRef => "project_ref",
             Method::ProjectReplace => "project_replace",
             Method::Drop => "drop",
         };
-        TokenTree::Ident(Ident::new(name, Span::call_site()))
-    });
+        let name = Ident::new(name, Span::call_site());
+        quote_extend!(names => #name #lifetime);
+    }
     let param = fresh_type_param(cx, "__Projection");
-    let names = bracketed(names.collect());
+    let names = bracketed(names);
     quote!(stand_ins #param #names)
 }
 
