@@ -2,9 +2,8 @@
 //!
 //! A template is written as the code it produces. Each of its tokens is made at
 //! `Span::call_site()`, or at the span given to `quote_spanned!`; an interpolated `#var`
-//! keeps the spans of its own tokens, the user's among them. The long call-site runs of
-//! `quote!` are lexed by the compiler from the template's text; punctuation built one by one
-//! takes the spacing the lexer gives it.
+//! keeps the spans of its own tokens, the user's among them. Punctuation takes the spacing the
+//! lexer would give it.
 
 use super::tokens::{
     append, push, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
@@ -156,53 +155,7 @@ pub(crate) fn push_group(
     push(tokens, TokenTree::Group(group));
 }
 
-/// Appends the run of template tokens that `build` makes, printed as `text`.
-///
-/// The unit tests run on `proc-macro2`'s tokens, which are built faster than lexed, so a run
-/// that the compiler would lex is built there too; in the debug tests it is first checked to be
-/// the tokens that its text lexes to, spacing included.
-#[cfg(test)]
-pub(crate) fn push_built_run(
-    tokens: &mut TokenStream,
-    text: &str,
-    build: impl FnOnce(&mut TokenStream),
-) {
-    #[cfg(not(debug_assertions))]
-    {
-        let _ = text;
-        build(tokens);
-    }
-    #[cfg(debug_assertions)]
-    {
-        let mut built = TokenStream::new();
-        build(&mut built);
-        let described = |tokens: TokenStream| -> Vec<String> {
-            tokens
-                .into_iter()
-                .map(|token| match token {
-                    TokenTree::Punct(punct) => {
-                        format!("{:?} {:?}", punct.as_char(), punct.spacing())
-                    }
-                    TokenTree::Ident(ident) => format!("ident {ident}"),
-                    token => format!("other {token}"),
-                })
-                .collect()
-        };
-        let lexed: TokenStream = text.parse().expect("template text lexes");
-        assert_eq!(
-            described(lexed),
-            described(built.clone()),
-            "the template run `{text}`"
-        );
-        tokens.extend(built);
-    }
-}
-
 /// The tokens of a template, each at `Span::call_site()`; `#var` writes the tokens of `var`.
-///
-/// A run of eight or more template tokens between interpolations and groups is written as its
-/// text, which the compiler lexes in one call: that costs about as much as building eight
-/// tokens one by one, and generates less code. The unit tests build it (`push_built_run`).
 macro_rules! quote {
     ($($tt:tt)*) => {{
         let mut tokens = $crate::syntax::TokenStream::new();
@@ -219,7 +172,7 @@ macro_rules! quote_extend {
         let mut tokens: &mut $crate::syntax::TokenStream = &mut $tokens;
         let span = $crate::syntax::Span::call_site();
         let _ = span;
-        quote_into!(tokens span lexed [] $($tt)*);
+        quote_into!(tokens span [] $($tt)*);
     }};
 }
 
@@ -230,7 +183,7 @@ macro_rules! quote_spanned {
         let mut tokens = $crate::syntax::TokenStream::new();
         let span: $crate::syntax::Span = $span;
         let _ = span;
-        quote_into!(tokens span built [] $($tt)*);
+        quote_into!(tokens span [] $($tt)*);
         tokens
     }};
 }
@@ -238,40 +191,40 @@ macro_rules! quote_spanned {
 /// Appends the tokens of a template to `$tokens`, collecting its tokens in the bracketed run
 /// until an interpolation, a group or the end writes the run out (`quote_run!`).
 macro_rules! quote_into {
-    ($tokens:ident $span:ident $mode:ident [$($run:tt)*]) => {
-        quote_run!($tokens $span $mode $($run)*);
+    ($tokens:ident $span:ident [$($run:tt)*]) => {
+        quote_run!($tokens $span $($run)*);
     };
-    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] # $var:ident $($rest:tt)*) => {
-        quote_run!($tokens $span $mode $($run)*);
+    ($tokens:ident $span:ident [$($run:tt)*] # $var:ident $($rest:tt)*) => {
+        quote_run!($tokens $span $($run)*);
         $crate::syntax::ToTokens::to_tokens(&$var, &mut $tokens);
-        quote_into!($tokens $span $mode [] $($rest)*);
+        quote_into!($tokens $span [] $($rest)*);
     };
-    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] ( $($inner:tt)* ) $($rest:tt)*) => {
-        quote_run!($tokens $span $mode $($run)*);
-        quote_group!($tokens $span $mode Parenthesis $($inner)*);
-        quote_into!($tokens $span $mode [] $($rest)*);
+    ($tokens:ident $span:ident [$($run:tt)*] ( $($inner:tt)* ) $($rest:tt)*) => {
+        quote_run!($tokens $span $($run)*);
+        quote_group!($tokens $span Parenthesis $($inner)*);
+        quote_into!($tokens $span [] $($rest)*);
     };
-    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] [ $($inner:tt)* ] $($rest:tt)*) => {
-        quote_run!($tokens $span $mode $($run)*);
-        quote_group!($tokens $span $mode Bracket $($inner)*);
-        quote_into!($tokens $span $mode [] $($rest)*);
+    ($tokens:ident $span:ident [$($run:tt)*] [ $($inner:tt)* ] $($rest:tt)*) => {
+        quote_run!($tokens $span $($run)*);
+        quote_group!($tokens $span Bracket $($inner)*);
+        quote_into!($tokens $span [] $($rest)*);
     };
-    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] { $($inner:tt)* } $($rest:tt)*) => {
-        quote_run!($tokens $span $mode $($run)*);
-        quote_group!($tokens $span $mode Brace $($inner)*);
-        quote_into!($tokens $span $mode [] $($rest)*);
+    ($tokens:ident $span:ident [$($run:tt)*] { $($inner:tt)* } $($rest:tt)*) => {
+        quote_run!($tokens $span $($run)*);
+        quote_group!($tokens $span Brace $($inner)*);
+        quote_into!($tokens $span [] $($rest)*);
     };
-    ($tokens:ident $span:ident $mode:ident [$($run:tt)*] $token:tt $($rest:tt)*) => {
-        quote_into!($tokens $span $mode [$($run)* $token] $($rest)*);
+    ($tokens:ident $span:ident [$($run:tt)*] $token:tt $($rest:tt)*) => {
+        quote_into!($tokens $span [$($run)* $token] $($rest)*);
     };
 }
 
 /// Appends a group with the delimiter `$delimiter` around the template `$inner`.
 macro_rules! quote_group {
-    ($tokens:ident $span:ident $mode:ident $delimiter:ident $($inner:tt)*) => {{
+    ($tokens:ident $span:ident $delimiter:ident $($inner:tt)*) => {{
         #[allow(unused_mut)]
         let mut inner = $crate::syntax::TokenStream::new();
-        quote_into!(inner $span $mode [] $($inner)*);
+        quote_into!(inner $span [] $($inner)*);
         $crate::syntax::quote::push_group(
             &mut $tokens,
             $crate::syntax::Delimiter::$delimiter,
@@ -281,22 +234,9 @@ macro_rules! quote_group {
     }};
 }
 
-/// Appends a run of template tokens: as its text when `lexed` and eight tokens long or more,
-/// else token by token at `$span`.
+/// Appends a run of template tokens, one by one at `$span`.
 macro_rules! quote_run {
-    ($tokens:ident $span:ident lexed $a:tt $b:tt $c:tt $d:tt $e:tt $f:tt $g:tt $h:tt $($run:tt)*) => {
-        #[cfg(not(test))]
-        $tokens.push_text(stringify!($a $b $c $d $e $f $g $h $($run)*));
-        #[cfg(test)]
-        $crate::syntax::quote::push_built_run(
-            &mut $tokens,
-            stringify!($a $b $c $d $e $f $g $h $($run)*),
-            |run| {
-                quote_tokens!(run $span $a $b $c $d $e $f $g $h $($run)*);
-            },
-        );
-    };
-    ($tokens:ident $span:ident $mode:ident $($run:tt)*) => {
+    ($tokens:ident $span:ident $($run:tt)*) => {
         quote_tokens!((&mut $tokens) $span $($run)*);
     };
 }

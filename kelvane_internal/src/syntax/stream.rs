@@ -6,8 +6,7 @@
 //! vector of trees on the macro's side instead. Its identifiers, punctuation and literals
 //! are the compiler's own values, which live on the macro's side already; a group read
 //! from the input keeps the compiler's group, opened on first use and written out again
-//! as it is. The output reaches the compiler in one call per group that the macro built,
-//! and one per run of template text, which the compiler lexes.
+//! as it is. The output reaches the compiler in one call per group that the macro built.
 
 // In the unit tests the crate runs on `proc-macro2`'s streams; this module is compiled there
 // for its own tests only.
@@ -29,10 +28,6 @@ use compiler::{Delimiter, Ident, Literal, Punct, Span};
 #[derive(Clone, Default)]
 pub(crate) struct TokenStream {
     trees: Vec<TokenTree>,
-    /// Each run of template text, after the number of trees before it, in order: tokens at
-    /// the call site as the source text of a template, which the compiler lexes in one call
-    /// when the stream is written out or read.
-    texts: Vec<(usize, &'static str)>,
 }
 
 /// A token tree: a group, an identifier, a punctuation character or a literal.
@@ -81,7 +76,7 @@ impl TokenStream {
     }
 
     pub(crate) fn is_empty(&self) -> bool {
-        self.trees.is_empty() && self.texts.is_empty()
+        self.trees.is_empty()
     }
 
     /// Appends `tree`.
@@ -89,16 +84,9 @@ impl TokenStream {
         self.trees.push(tree);
     }
 
-    /// Appends the tokens of the template text `text`, which is not empty.
-    pub(crate) fn push_text(&mut self, text: &'static str) {
-        self.texts.push((self.trees.len(), text));
-    }
-
     /// Appends the tokens of `other`.
     pub(crate) fn append(&mut self, other: &Self) {
-        let before = self.trees.len();
         self.trees.extend_from_slice(&other.trees);
-        self.append_texts(before, &other.texts);
     }
 
     /// Appends the tokens of `other`, taking its trees.
@@ -107,55 +95,16 @@ impl TokenStream {
             *self = other;
             return;
         }
-        let before = self.trees.len();
         self.trees.extend(other.trees);
-        self.append_texts(before, &other.texts);
     }
 
-    /// Appends the template texts of a stream whose trees were appended after the first
-    /// `before` trees.
-    fn append_texts(&mut self, before: usize, texts: &[(usize, &'static str)]) {
-        for &(at, text) in texts {
-            self.texts.push((before + at, text));
-        }
-    }
-
-    /// The compiler's stream of these tokens: each run of trees made in one call, each run of
-    /// adjacent texts lexed in one.
+    /// The compiler's stream of these tokens, made in one call.
     fn into_compiler(self) -> compiler::TokenStream {
-        let Self { trees, texts } = self;
-        if texts.is_empty() {
-            return trees.into_iter().map(TokenTree::into_compiler).collect();
-        }
-        let mut trees = trees.into_iter();
-        let mut streams = Vec::new();
-        let mut written = 0;
-        let mut index = 0;
-        while index < texts.len() {
-            let at = texts[index].0;
-            let mut before = Vec::with_capacity(at - written);
-            before.extend(trees.by_ref().take(at - written));
-            streams.push(Self::from_iter(before).into_compiler());
-            written = at;
-            let mut source = String::from(texts[index].1);
-            index += 1;
-            while index < texts.len() && texts[index].0 == at {
-                source.push(' ');
-                source.push_str(texts[index].1);
-                index += 1;
-            }
-            streams.push(lex(&source));
-        }
-        streams.push(Self::from_iter(trees).into_compiler());
-        streams.into_iter().collect()
+        self.trees
+            .into_iter()
+            .map(TokenTree::into_compiler)
+            .collect()
     }
-}
-
-/// The tokens of the template text `source`, at the call site.
-fn lex(source: &str) -> compiler::TokenStream {
-    source
-        .parse()
-        .unwrap_or_else(|_| panic!("internal error: template text `{source}` does not lex"))
 }
 
 impl From<compiler::TokenStream> for TokenStream {
@@ -173,10 +122,7 @@ impl From<TokenStream> for compiler::TokenStream {
 
 impl From<TokenTree> for TokenStream {
     fn from(tree: TokenTree) -> Self {
-        Self {
-            trees: vec![tree],
-            texts: Vec::new(),
-        }
+        Self { trees: vec![tree] }
     }
 }
 
@@ -184,7 +130,6 @@ impl FromIterator<TokenTree> for TokenStream {
     fn from_iter<I: IntoIterator<Item = TokenTree>>(trees: I) -> Self {
         Self {
             trees: trees.into_iter().collect(),
-            texts: Vec::new(),
         }
     }
 }
@@ -215,22 +160,8 @@ impl IntoIterator for TokenStream {
     type Item = TokenTree;
     type IntoIter = std::vec::IntoIter<TokenTree>;
 
-    /// The trees, template texts lexed.
     fn into_iter(self) -> Self::IntoIter {
-        let Self { trees, texts } = self;
-        if texts.is_empty() {
-            return trees.into_iter();
-        }
-        let mut all = Vec::with_capacity(trees.len());
-        let mut trees = trees.into_iter();
-        let mut written = 0;
-        for &(at, text) in &texts {
-            all.extend(trees.by_ref().take(at - written));
-            written = at;
-            all.extend(TokenStream::from(lex(text)).trees);
-        }
-        all.extend(trees);
-        all.into_iter()
+        self.trees.into_iter()
     }
 }
 
@@ -414,27 +345,6 @@ mod tests {
     }
 
     #[test]
-    fn template_texts_stand_where_they_were_written() {
-        let mut tail = TokenStream::new();
-        tail.push_text("h :: i");
-        tail.push(ident("j"));
-        let mut tokens = TokenStream::new();
-        tokens.push_text("a");
-        tokens.push(ident("b"));
-        tokens.push_text("c < d >");
-        tokens.push_text("e");
-        tokens.push(ident("f"));
-        tokens.push(ident("g"));
-        tokens.append(&tail);
-        tokens.push_text("k");
-        let expected = "a b c < d > e f g h :: i j k";
-        assert_eq!(tokens.to_string(), expected);
-        let trees: Vec<TokenTree> = tokens.into_iter().collect();
-        assert_eq!(trees.len(), 15);
-        assert_eq!(printed(trees.into_iter().collect()), expected);
-    }
-
-    #[test]
     fn read_groups_are_written_out_as_read() {
         let source = "x (y [z, 'a], w) { #[v] u } \"s\" -> ::t";
         let tokens: TokenStream = source.parse().expect("test tokens lex");
@@ -454,8 +364,7 @@ mod tests {
     #[test]
     fn a_built_group_is_written_out_for_each_copy() {
         let mut inner = TokenStream::new();
-        inner.push(ident("a"));
-        inner.push_text("b c");
+        inner.extend(["a", "b", "c"].map(ident));
         let group = TokenTree::Group(Group::new(Delimiter::Bracket, inner));
         let mut tokens: TokenStream = [group.clone(), group.clone()].into_iter().collect();
         tokens.extend([TokenStream::from(group)]);

@@ -63,10 +63,11 @@ pub(super) fn type_generics(generics: &Generics, where_clause: TokenStream) -> T
 /// The block that warns at the unpinned `PhantomPinned` fields, or nothing.
 ///
 /// The block declares no name of its own, so that the user's tokens inside it resolve exactly
-/// as they do on the item; it scopes the lint levels: the item's, then the allowances of the
-/// generated code, without `deprecated`, which the warnings are. The clippy lints are allowed
+/// as they do on the item; it scopes the lint levels: the item's, then the allowances of what
+/// it holds, an import of the runtime crate's path and `let _ = ..` of it. They are clippy's,
 /// under `cfg_attr(clippy, ...)`: rustc checks every lint name of an attribute, and a clippy
-/// name it has not registered costs it a search through its lints.
+/// name it has not registered costs it a search through its lints. `deprecated` stays at the
+/// user's level, since the warnings are deprecations.
 fn warnings_block(cx: &Context<'_>) -> TokenStream {
     if cx.warnings.is_empty() {
         return TokenStream::new();
@@ -75,18 +76,7 @@ fn warnings_block(cx: &Context<'_>) -> TokenStream {
     let warnings = Group::new(Delimiter::Brace, cx.warnings.clone());
     quote! {
         #item_lints
-        #[allow(explicit_outlives_requirements, single_use_lifetimes, unreachable_pub)]
-        #[cfg_attr(clippy, allow(
-            clippy::absolute_paths,
-            clippy::min_ident_chars,
-            clippy::pattern_type_mismatch,
-            clippy::pub_with_shorthand,
-            clippy::redundant_pub_crate,
-            clippy::shadow_reuse,
-            clippy::single_char_lifetime_names,
-            clippy::type_repetition_in_bounds,
-            clippy::let_underscore_untyped
-        ))]
+        #[cfg_attr(clippy, allow(clippy::absolute_paths, clippy::let_underscore_untyped))]
         const _: () = #warnings;
     }
 }
