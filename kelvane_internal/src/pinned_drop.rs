@@ -399,7 +399,7 @@ fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
         .iter()
         .any(|attr| holds_attr(&meta_tokens(attr), "deprecated"));
     let allow = deprecated.then(|| quote!(#[allow(unused_attributes, useless_deprecated)]));
-    let attrs = method.attrs_placed(false);
+    let attrs = method.outer_attrs();
     let vis = method.vis_and_defaultness();
     let body = method.body();
     quote!(#allow #attrs #vis #signature #body)

@@ -410,7 +410,7 @@ impl ImplItem {
 
 impl ToTokens for ImplItemFn {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        self.attrs_placed(false).to_tokens(tokens);
+        self.outer_attrs().to_tokens(tokens);
         self.vis.to_tokens(tokens);
         self.defaultness.to_tokens(tokens);
         self.sig.to_tokens(tokens);
@@ -419,15 +419,9 @@ impl ToTokens for ImplItemFn {
 }
 
 impl ImplItemFn {
-    /// The outer attributes, or the inner ones of the body when `inner`.
-    pub(crate) fn attrs_placed(&self, inner: bool) -> Vec<&Attribute> {
-        let mut attrs = Vec::new();
-        for attr in &self.attrs {
-            if attr.is_inner() == inner {
-                attrs.push(attr);
-            }
-        }
-        attrs
+    /// The outer attributes; the inner ones stand in the body.
+    pub(crate) fn outer_attrs(&self) -> Vec<&Attribute> {
+        self.attrs.iter().filter(|attr| !attr.is_inner()).collect()
     }
 
     /// `vis default` as the method writes them.
