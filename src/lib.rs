@@ -448,29 +448,22 @@ mod sealed {
     pub struct Sealed;
 }
 
-#[diagnostic::do_not_recommend]
-impl HasProjectArgument<'_> for sealed::Sealed {
-    fn sealed(_: sealed::Sealed) {}
+/// The one impl of each sealed bound, for [`sealed::Sealed`].
+macro_rules! sealed_impls {
+    ($($bound:path),* $(,)?) => {$(
+        #[diagnostic::do_not_recommend]
+        impl $bound for sealed::Sealed {
+            fn sealed(_: sealed::Sealed) {}
+        }
+    )*};
 }
 
-#[diagnostic::do_not_recommend]
-impl HasProjectRefArgument<'_> for sealed::Sealed {
-    fn sealed(_: sealed::Sealed) {}
-}
-
-#[diagnostic::do_not_recommend]
-impl HasProjectReplaceArgument<'_> for sealed::Sealed {
-    fn sealed(_: sealed::Sealed) {}
-}
-
-#[diagnostic::do_not_recommend]
-impl RoutineRunsWhenDropped<'_> for sealed::Sealed {
-    fn sealed(_: sealed::Sealed) {}
-}
-
-#[diagnostic::do_not_recommend]
-impl PinnedDropTakesTheAttribute for sealed::Sealed {
-    fn sealed(_: sealed::Sealed) {}
+sealed_impls! {
+    HasProjectArgument<'_>,
+    HasProjectRefArgument<'_>,
+    HasProjectReplaceArgument<'_>,
+    RoutineRunsWhenDropped<'_>,
+    PinnedDropTakesTheAttribute,
 }
 
 /// Named by the generated code at the type of a `PhantomPinned` field without `#[pin]`, which
