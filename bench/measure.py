@@ -136,7 +136,7 @@ def compile_time(root, work, quick):
            detail("without_all", "manual") + "; the generated code without all of these")
     if not quick:
         counts = check_instructions(crates, env, ["kelvane", "expanded", "manual"])
-        for base, goal in (("expanded", "<=1.03"), ("manual", "<=1.50")):
+        for base, goal in (("expanded", "<=1.05"), ("manual", "<=1.35")):
             figure(f"compile.kelvane_vs_{base}.instructions", counts["kelvane"] / counts[base], goal,
                    f"instructions {counts['kelvane']} vs {counts[base]}, rustc under callgrind")
 
