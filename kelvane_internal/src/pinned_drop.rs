@@ -1,9 +1,10 @@
 //! The `#[pinned_drop]` attribute: validation of an `impl PinnedDrop` block and its rewriting.
 
 use crate::syntax::{
-    flatten_none, ident_eq, is_name, is_path_type, path_segments, split_commas, Attribute, Cursor,
-    Delimiter, Error, FnArg, Group, Ident, ImplBlock, ImplItem, ImplItemFn, ParamKind, Punct,
-    Result, Signature, Spacing, Span, ToTokens, TokenStream, TokenTree,
+    flatten_none, group_trees, ident_eq, is_name, is_path_type, path_segments, split_commas,
+    stream_trees, Attribute, Cursor, Delimiter, Error, FnArg, Group, Ident, ImplBlock, ImplItem,
+    ImplItemFn, ParamKind, Punct, Result, Signature, Spacing, Span, ToTokens, TokenStream,
+    TokenTree,
 };
 use crate::utils::{first_span, params_of_kinds, CratePath};
 
@@ -41,7 +42,8 @@ pub(crate) fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
 
 /// The runtime crate's path from the arguments, which are nothing or `crate = path`.
 fn parse_args(args: &TokenStream) -> Result<CratePath> {
-    let tokens = flatten_none(args.clone());
+    let tokens = stream_trees(args);
+    let tokens = flatten_none(&tokens);
     let mut input = Cursor::new(&tokens, Span::call_site());
     let mut krate = CratePath::default();
     while !input.is_empty() {
@@ -90,7 +92,7 @@ fn placeholder_impl(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream>
 fn users_pin(sig: &Signature) -> Option<TokenStream> {
     let (arg, _) = sig.inputs.first()?;
     let ty = arg.receiver.as_ref()?.ty.as_ref()?;
-    let ty = flatten_none(ty.iter().cloned().collect());
+    let ty = flatten_none(ty);
     let segments = path_segments(&ty)?;
     let (last, arguments) = segments.last()?;
     let path_length = ty.len() - (*arguments)?.len() - 2;
@@ -312,7 +314,7 @@ fn is_pinned_receiver(arg: &FnArg, own_lifetimes: &[&Ident]) -> bool {
         return false;
     };
     // A `$ty` fragment arrives in a group without delimiters.
-    let ty = flatten_none(ty.iter().cloned().collect());
+    let ty = flatten_none(ty);
     let Some(segments) = path_segments(&ty) else {
         return false;
     };
@@ -481,11 +483,12 @@ fn cfg_attr_parts(meta: &[TokenTree]) -> Option<(&Ident, TokenStream, Vec<Vec<To
     if !is_name(name, "cfg_attr") {
         return None;
     }
-    let list = flatten_none(list.stream());
+    let list = group_trees(list);
+    let list = flatten_none(&list);
     let mut pieces = split_commas(&list).into_iter();
     let (predicate, _) = pieces.next()?;
     let metas = pieces
-        .map(|(meta, _)| flatten_none(meta.iter().cloned().collect()))
+        .map(|(meta, _)| flatten_none(meta).into_owned())
         .collect();
     Some((name, predicate.iter().cloned().collect(), metas))
 }

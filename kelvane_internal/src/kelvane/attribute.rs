@@ -5,8 +5,8 @@ use super::args::{crate_path, hidden_list, is_argument_attribute, ArgsSource};
 use super::derive::generate;
 use super::marker::PinMarker;
 use crate::syntax::{
-    flatten_none, is_name, is_punct, Attribute, AttributeSlice, Cursor, Delimiter, Error,
-    ImplBlock, Item, Result, Span, TokenStream, TokenTree, Visibility,
+    flatten_none, group_trees, is_name, is_punct, stream_trees, Attribute, AttributeSlice, Cursor,
+    Delimiter, Error, ImplBlock, Item, Result, Span, TokenStream, TokenTree, Visibility,
 };
 
 /// Returns the item and its projections, or the item handed to the derive.
@@ -57,13 +57,14 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
         ));
     }
 
-    let flat_args = flatten_none(args.clone());
+    let args_trees = stream_trees(args);
+    let flat_args = flatten_none(&args_trees);
     let krate = crate_path(&flat_args)?;
     let marker = PinMarker::new(&krate);
     let attr_tokens = &tokens[..tokens.len() - body.len()];
     if generates_directly(&attrs, &tokens, &flat_args) {
-        if let Some(item) = Item::read(&tokens) {
-            let body = marker.remove_all(body);
+        if let Some(item) = Item::read_after(attrs, cursor) {
+            let body = marker.remove_all(body, item.body);
             let mut output = quote!(#attr_tokens #body);
             output.extend([generate(
                 &item,
@@ -147,7 +148,7 @@ fn is_inert(attr: &Attribute) -> bool {
 fn holds_unevaluated(tokens: &[TokenTree]) -> bool {
     tokens.iter().enumerate().any(|(index, token)| match token {
         TokenTree::Group(group) => {
-            let contents: Vec<TokenTree> = group.stream().into_iter().collect();
+            let contents = group_trees(group);
             let pound_before = match index.checked_sub(1) {
                 Some(before) if is_punct(tokens.get(before), '!') => before.checked_sub(1),
                 before => before,
@@ -180,9 +181,11 @@ fn is_unevaluated(contents: &[TokenTree]) -> bool {
 ///
 /// The markers are those of the crate path that the front end read from the same arguments.
 pub(super) fn remove_markers(args: TokenStream, input: TokenStream) -> TokenStream {
-    let args = hidden_list(args, Span::call_site()).ok().flatten();
+    let args = hidden_list(&stream_trees(&args), Span::call_site())
+        .ok()
+        .flatten();
     let krate = args
-        .and_then(|(args, _)| crate_path(&flatten_none(args)).ok())
+        .and_then(|(args, _)| crate_path(&args).ok())
         .unwrap_or_default();
     let tokens: Vec<TokenTree> = input.into_iter().collect();
     PinMarker::new(&krate).remove(&tokens)

@@ -276,7 +276,8 @@ fn compare_front_end(
     must_hand_off: bool,
     diff: &mut Diff,
 ) {
-    let Ok(krate) = crate_path(&flatten_none(args.clone())) else {
+    let trees: Vec<_> = args.clone().into_iter().collect();
+    let Ok(krate) = crate_path(&flatten_none(&trees)) else {
         return;
     };
     let output = crate::kelvane::attribute(args, input.clone());

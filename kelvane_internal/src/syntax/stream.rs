@@ -79,6 +79,11 @@ impl TokenStream {
         self.trees.is_empty()
     }
 
+    /// The trees, for reading.
+    pub(crate) fn trees(&self) -> &[TokenTree] {
+        &self.trees
+    }
+
     /// Appends `tree`.
     pub(crate) fn push(&mut self, tree: TokenTree) {
         self.trees.push(tree);
@@ -257,12 +262,22 @@ impl Group {
 
     /// The trees inside the delimiters.
     pub(crate) fn stream(&self) -> TokenStream {
+        TokenStream {
+            trees: self.trees().to_vec(),
+        }
+    }
+
+    /// The trees inside the delimiters, for reading; a group read from the compiler is opened
+    /// on the first call.
+    pub(crate) fn trees(&self) -> &[TokenTree] {
         match &self.content {
-            Content::Built(built) => built.stream.clone(),
-            Content::Read(read) => read
-                .stream
-                .get_or_init(|| TokenStream::from(read.group.stream()))
-                .clone(),
+            Content::Built(built) => &built.stream.trees,
+            Content::Read(read) => {
+                &read
+                    .stream
+                    .get_or_init(|| TokenStream::from(read.group.stream()))
+                    .trees
+            }
         }
     }
 

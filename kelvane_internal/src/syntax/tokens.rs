@@ -5,6 +5,8 @@
 //! code on `proc-macro2`'s types, whose interface the crate's own streams (`stream`) share the
 //! part of that the code uses; their own tests run on `proc-macro2`'s leaf tokens.
 
+use std::borrow::Cow;
+
 #[cfg(not(test))]
 pub(crate) use super::stream::{Group, TokenStream, TokenTree};
 #[cfg(not(test))]
@@ -44,11 +46,25 @@ pub(crate) fn append(tokens: &mut TokenStream, other: &TokenStream) {
     }
 }
 
+/// The trees inside `group`, borrowed where the group holds them.
+pub(crate) fn group_trees(group: &Group) -> Cow<'_, [TokenTree]> {
+    #[cfg(not(test))]
+    return Cow::Borrowed(group.trees());
+    #[cfg(test)]
+    return Cow::Owned(group.stream().into_iter().collect());
+}
+
+/// The trees of `tokens`, borrowed where the stream holds them.
+pub(crate) fn stream_trees(tokens: &TokenStream) -> Cow<'_, [TokenTree]> {
+    #[cfg(not(test))]
+    return Cow::Borrowed(tokens.trees());
+    #[cfg(test)]
+    return Cow::Owned(tokens.clone().into_iter().collect());
+}
+
 /// Whether `ident` is written `text`, a raw prefix included.
-// `proc_macro::Ident` has no comparison with a string, `proc_macro2::Ident` has.
-#[allow(clippy::cmp_owned)]
 pub(crate) fn ident_eq(ident: &Ident, text: &str) -> bool {
-    ident.to_string() == text
+    with_text(ident, &mut |written| written == text)
 }
 
 /// Whether `token` is the keyword `keyword`; a raw identifier is never a keyword.
@@ -59,8 +75,45 @@ pub(crate) fn is_keyword(token: Option<&TokenTree>, keyword: &str) -> bool {
 /// Whether `ident` is the name `name`, written plain or raw, as the compiler compares names:
 /// `r#pin` is `pin`.
 pub(crate) fn is_name(ident: &Ident, name: &str) -> bool {
-    let text = ident.to_string();
-    text.strip_prefix("r#").unwrap_or(&text) == name
+    with_text(ident, &mut |text| {
+        text.strip_prefix("r#").unwrap_or(text) == name
+    })
+}
+
+/// What `test` says of the text of `ident`, a raw prefix included.
+///
+/// The compiler's identifiers have no comparison with a string and print themselves in
+/// pieces; a short one is printed into a buffer on the stack rather than a new string.
+fn with_text(ident: &Ident, test: &mut dyn FnMut(&str) -> bool) -> bool {
+    use std::fmt::Write;
+    let mut buffer = Buffer {
+        bytes: [0; 40],
+        len: 0,
+    };
+    if write!(buffer, "{ident}").is_err() {
+        return test(&ident.to_string());
+    }
+    // Whole pieces of a `str` were copied, so the bytes are UTF-8.
+    match std::str::from_utf8(&buffer.bytes[..buffer.len]) {
+        Ok(text) => test(text),
+        Err(_) => test(&ident.to_string()),
+    }
+}
+
+/// The text of an identifier that fits in its bytes.
+struct Buffer {
+    bytes: [u8; 40],
+    len: usize,
+}
+
+impl std::fmt::Write for Buffer {
+    fn write_str(&mut self, piece: &str) -> std::fmt::Result {
+        let end = self.len + piece.len();
+        let slot = self.bytes.get_mut(self.len..end).ok_or(std::fmt::Error)?;
+        slot.copy_from_slice(piece.as_bytes());
+        self.len = end;
+        Ok(())
+    }
 }
 
 /// Whether `token` is the punctuation `ch`.
