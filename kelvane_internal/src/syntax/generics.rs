@@ -165,16 +165,22 @@ impl Generics {
             .get_or_insert_with(|| Punct::new('>', Spacing::Alone));
     }
 
-    /// A copy with `rewrite` applied to every bound, type, default and predicate.
-    pub(crate) fn rewritten(&self, mut rewrite: impl FnMut(&TokenStream) -> TokenStream) -> Self {
+    /// A copy with every bound, type, default and predicate replaced by what `rewrite` makes
+    /// of it, where it makes anything.
+    pub(crate) fn rewritten(&self, rewrite: &dyn Fn(&TokenStream) -> Option<TokenStream>) -> Self {
         let mut generics = self.clone();
         for param in &mut generics.params {
-            param.bounds = rewrite(&param.bounds);
-            param.default = rewrite(&param.default);
+            for run in [&mut param.bounds, &mut param.default] {
+                if let Some(rewritten) = rewrite(run) {
+                    *run = rewritten;
+                }
+            }
         }
         if let Some(where_clause) = &mut generics.where_clause {
             for (predicate, _) in &mut where_clause.predicates {
-                *predicate = rewrite(predicate);
+                if let Some(rewritten) = rewrite(predicate) {
+                    *predicate = rewritten;
+                }
             }
         }
         generics

@@ -5,8 +5,8 @@ use super::cursor::{ends_operand, flatten_none, is_arrow_head, split_commas, Cur
 use super::generics::Generics;
 use super::quote::ToTokens;
 use super::tokens::{
-    group_trees, ident_eq, is_keyword, is_punct, Delimiter, Group, Ident, Punct, Spacing, Span,
-    TokenStream, TokenTree,
+    group_trees, ident_eq, is_keyword, is_punct, stream_trees, Delimiter, Group, Ident, Punct,
+    Spacing, Span, TokenStream, TokenTree,
 };
 
 /// A struct or an enum as the derive reads it.
@@ -376,9 +376,8 @@ impl Visibility {
 
     /// The span of a plain `pub`, the visibility that generated items narrow.
     pub(crate) fn plain_pub(&self) -> Option<Span> {
-        let mut tokens = self.0.clone().into_iter();
-        match (tokens.next(), tokens.next()) {
-            (Some(TokenTree::Ident(ident)), None) if ident_eq(&ident, "pub") => Some(ident.span()),
+        match &stream_trees(&self.0)[..] {
+            [TokenTree::Ident(ident)] if ident_eq(ident, "pub") => Some(ident.span()),
             _ => None,
         }
     }

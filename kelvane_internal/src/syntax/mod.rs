@@ -17,7 +17,9 @@ mod stream;
 mod tokens;
 
 pub(crate) use self::attr::{read_mod_path, Attribute, AttributeSlice, Meta, MetaKind};
-pub(crate) use self::cursor::{flatten_none, split_commas, starts_macro_call, Cursor};
+pub(crate) use self::cursor::{
+    flatten_none, is_arrow_head, split_commas, starts_macro_call, starts_path_sep, Cursor,
+};
 pub(crate) use self::error::{Error, Result};
 pub(crate) use self::generics::{Generics, ParamKind, WhereClause};
 pub(crate) use self::impl_block::{

@@ -3,7 +3,8 @@
 use super::same_name;
 use crate::syntax::quote::{push_ident, push_punct};
 use crate::syntax::{
-    is_punct, Cursor, Delimiter, Error, Ident, Result, Span, ToTokens, TokenStream, TokenTree,
+    is_punct, stream_trees, Cursor, Delimiter, Error, Ident, Result, Span, ToTokens, TokenStream,
+    TokenTree,
 };
 
 /// The path of the runtime crate in generated code: `::kelvane`, or the path given with
@@ -60,11 +61,10 @@ impl CratePath {
     /// Fails when the given path starts with one of `params`, the generic parameters that
     /// would take its place where the generated code names the path.
     pub(crate) fn ensure_not_shadowed(&self, params: &[&Ident]) -> Result<()> {
-        let first = self
-            .0
-            .as_ref()
-            .and_then(|path| path.clone().into_iter().next());
-        let Some(TokenTree::Ident(first)) = first else {
+        let Some(path) = &self.0 else {
+            return Ok(());
+        };
+        let Some(TokenTree::Ident(first)) = stream_trees(path).first().cloned() else {
             return Ok(());
         };
         if params.iter().any(|param| same_name(param, &first)) {

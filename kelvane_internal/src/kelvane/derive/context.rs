@@ -116,7 +116,7 @@ impl<'a> Context<'a> {
             .where_clause
             .clone()
             .unwrap_or_else(WhereClause::empty);
-        where_clause.push(outlives_predicate(name, generics, &lifetime));
+        where_clause.push(outlives_predicate(&self_ty, &lifetime));
         let mut unpin_generics = generics.clone();
         unpin_generics.insert_lifetime(&lifetime);
 
