@@ -1,10 +1,9 @@
 //! The `#[pinned_drop]` attribute: validation of an `impl PinnedDrop` block and its rewriting.
 
 use crate::syntax::{
-    flatten_none, group_trees, ident_eq, is_name, is_path_type, path_segments, split_commas,
-    stream_trees, Attribute, Cursor, Delimiter, Error, FnArg, Group, Ident, ImplBlock, ImplItem,
-    ImplItemFn, ParamKind, Punct, Result, Signature, Spacing, Span, ToTokens, TokenStream,
-    TokenTree,
+    flatten_none, ident_eq, is_name, is_path_type, path_segments, split_commas, Attribute, Cursor,
+    Delimiter, Error, FnArg, Group, Ident, ImplBlock, ImplItem, ImplItemFn, ParamKind, Punct,
+    Result, Signature, Spacing, Span, ToTokens, TokenStream, TokenTree,
 };
 use crate::utils::{first_span, params_of_kinds, CratePath};
 
@@ -42,8 +41,8 @@ pub(crate) fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
 
 /// The runtime crate's path from the arguments, which are nothing or `crate = path`.
 fn parse_args(args: &TokenStream) -> Result<CratePath> {
-    let tokens = stream_trees(args);
-    let tokens = flatten_none(&tokens);
+    let tokens = args.trees();
+    let tokens = flatten_none(tokens);
     let mut input = Cursor::new(&tokens, Span::call_site());
     let mut krate = CratePath::default();
     while !input.is_empty() {
@@ -483,8 +482,8 @@ fn cfg_attr_parts(meta: &[TokenTree]) -> Option<(&Ident, TokenStream, Vec<Vec<To
     if !is_name(name, "cfg_attr") {
         return None;
     }
-    let list = group_trees(list);
-    let list = flatten_none(&list);
+    let list = list.trees();
+    let list = flatten_none(list);
     let mut pieces = split_commas(&list).into_iter();
     let (predicate, _) = pieces.next()?;
     let metas = pieces

@@ -3,8 +3,8 @@
 
 use super::marker::PinMarker;
 use crate::syntax::{
-    flatten_none, group_trees, ident_eq, is_name, is_punct, Attribute, AttributeSlice, Cursor,
-    Delimiter, Error, Ident, Result, Span, TokenStream, TokenTree,
+    flatten_none, ident_eq, is_name, is_punct, Attribute, AttributeSlice, Cursor, Delimiter, Error,
+    Ident, Result, Span, TokenStream, TokenTree,
 };
 use crate::utils::CratePath;
 
@@ -153,7 +153,7 @@ pub(super) fn is_argument_attribute(attr: &Attribute) -> bool {
 /// opened up, and the span that ends them, or `None` for any other list.
 fn hidden_args(attr: &Attribute) -> Result<Option<(Vec<TokenTree>, Span)>> {
     let list = attr.require_list()?;
-    hidden_list(&group_trees(list), list.span_close())
+    hidden_list(list.trees(), list.span_close())
 }
 
 /// The argument tokens in `list`, the contents of a hidden attribute's parentheses, `__private(...)`,
@@ -163,14 +163,9 @@ pub(super) fn hidden_list(list: &[TokenTree], end: Span) -> Result<Option<(Vec<T
     let tokens = flatten_none(list);
     let mut input = Cursor::new(&tokens, end);
     let args = match input.expect_ident() {
-        Ok(ident) if is_name(ident, "__private") => {
-            input.eat_group(Delimiter::Parenthesis).map(|group| {
-                (
-                    flatten_none(&group_trees(group)).into_owned(),
-                    group.span_close(),
-                )
-            })
-        }
+        Ok(ident) if is_name(ident, "__private") => input
+            .eat_group(Delimiter::Parenthesis)
+            .map(|group| (flatten_none(group.trees()).into_owned(), group.span_close())),
         Ok(_) | Err(_) => None,
     };
     if !input.is_empty() {

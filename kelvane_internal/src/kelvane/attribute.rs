@@ -5,8 +5,8 @@ use super::args::{crate_path, hidden_list, is_argument_attribute, ArgsSource};
 use super::derive::generate;
 use super::marker::PinMarker;
 use crate::syntax::{
-    flatten_none, group_trees, is_name, is_punct, stream_trees, Attribute, AttributeSlice, Cursor,
-    Delimiter, Error, ImplBlock, Item, Result, Span, TokenStream, TokenTree, Visibility,
+    flatten_none, is_name, is_punct, Attribute, AttributeSlice, Cursor, Delimiter, Error,
+    ImplBlock, Item, Result, Span, TokenStream, TokenTree, Visibility,
 };
 
 /// Returns the item and its projections, or the item handed to the derive.
@@ -57,8 +57,8 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
         ));
     }
 
-    let args_trees = stream_trees(args);
-    let flat_args = flatten_none(&args_trees);
+    let args_trees = args.trees();
+    let flat_args = flatten_none(args_trees);
     let krate = crate_path(&flat_args)?;
     let marker = PinMarker::new(&krate);
     let attr_tokens = &tokens[..tokens.len() - body.len()];
@@ -148,14 +148,14 @@ fn is_inert(attr: &Attribute) -> bool {
 fn holds_unevaluated(tokens: &[TokenTree]) -> bool {
     tokens.iter().enumerate().any(|(index, token)| match token {
         TokenTree::Group(group) => {
-            let contents = group_trees(group);
+            let contents = group.trees();
             let pound_before = match index.checked_sub(1) {
                 Some(before) if is_punct(tokens.get(before), '!') => before.checked_sub(1),
                 before => before,
             };
             let is_attribute = group.delimiter() == Delimiter::Bracket
                 && pound_before.is_some_and(|before| is_punct(tokens.get(before), '#'));
-            (is_attribute && is_unevaluated(&contents)) || holds_unevaluated(&contents)
+            (is_attribute && is_unevaluated(contents)) || holds_unevaluated(contents)
         }
         _ => false,
     })
@@ -181,9 +181,7 @@ fn is_unevaluated(contents: &[TokenTree]) -> bool {
 ///
 /// The markers are those of the crate path that the front end read from the same arguments.
 pub(super) fn remove_markers(args: TokenStream, input: TokenStream) -> TokenStream {
-    let args = hidden_list(&stream_trees(&args), Span::call_site())
-        .ok()
-        .flatten();
+    let args = hidden_list(args.trees(), Span::call_site()).ok().flatten();
     let krate = args
         .and_then(|(args, _)| crate_path(&args).ok())
         .unwrap_or_default();
@@ -193,10 +191,8 @@ pub(super) fn remove_markers(args: TokenStream, input: TokenStream) -> TokenStre
 
 #[cfg(test)]
 mod tests {
-    use proc_macro2::{Delimiter, Group, TokenStream, TokenTree};
-
     use super::parse_attribute;
-    use crate::syntax::lex;
+    use crate::syntax::{lex, Delimiter, Group, TokenStream, TokenTree};
 
     /// The tokens of `source`, with each `$frag` replaced by a group without delimiters around
     /// `fragment`, as a `macro_rules!` fragment arrives.

@@ -9,8 +9,8 @@
 //! A front end that generates in its own call removes the `#[pin]`s itself.
 
 use crate::syntax::{
-    body_position, group_trees, Attribute, Body, Cursor, Delimiter, Error, Group, MetaKind, Result,
-    Span, ToTokens, TokenStream, TokenTree,
+    body_position, Attribute, Body, Cursor, Delimiter, Error, Group, MetaKind, Result, Span,
+    ToTokens, TokenStream, TokenTree,
 };
 use crate::utils::{same_path, CratePath};
 
@@ -143,8 +143,8 @@ fn map_group(
     variants: bool,
     map: &mut dyn FnMut(&Attribute) -> Option<TokenStream>,
 ) -> Option<Group> {
-    let trees = group_trees(group);
-    let mut cursor = Cursor::new(&trees, group.span_close());
+    let trees = group.trees();
+    let mut cursor = Cursor::new(trees, group.span_close());
     let mut tokens = TokenStream::new();
     let mut changed = false;
     while !cursor.is_empty() {

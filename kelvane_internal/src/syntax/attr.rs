@@ -3,9 +3,7 @@
 use super::cursor::{flatten_none, is_keyword_text, Cursor};
 use super::error::{Error, Result};
 use super::quote::ToTokens;
-use super::tokens::{
-    group_trees, is_name, is_punct, Delimiter, Group, Ident, Punct, TokenStream, TokenTree,
-};
+use super::tokens::{is_name, is_punct, Delimiter, Group, Ident, Punct, TokenStream, TokenTree};
 
 /// One attribute, outer (`#[...]`) or inner (`#![...]`), with its contents read as a meta item.
 pub(crate) struct Attribute {
@@ -69,7 +67,7 @@ impl Attribute {
                 pound: pound.clone(),
                 bang,
                 brackets: brackets.clone(),
-                meta: Meta::read_attribute(&group_trees(brackets)),
+                meta: Meta::read_attribute(brackets.trees()),
             });
         }
     }
@@ -191,8 +189,8 @@ impl Meta {
     /// The comma-separated meta items of a list such as `repr(C, packed)`, failing where the
     /// Rust parser does.
     pub(crate) fn read_list(group: &Group) -> Result<Vec<Self>> {
-        let trees = group_trees(group);
-        let trees = flatten_none(&trees);
+        let trees = group.trees();
+        let trees = flatten_none(trees);
         let mut cursor = Cursor::new(&trees, group.span_close());
         let mut metas = Vec::new();
         while !cursor.is_empty() {

@@ -8,7 +8,7 @@ use std::borrow::Cow;
 
 use super::error::{Error, Result};
 use super::tokens::{
-    group_trees, is_keyword, is_punct, Delimiter, Group, Ident, Punct, Spacing, Span, TokenTree,
+    is_keyword, is_punct, Delimiter, Group, Ident, Punct, Spacing, Span, TokenTree,
 };
 
 /// A position in a run of token trees, with the span to report when the run ends too early.
@@ -184,12 +184,10 @@ impl<'a> Cursor<'a> {
 pub(crate) fn block(token: Option<&TokenTree>) -> Option<Group> {
     match token? {
         TokenTree::Group(group) if group.delimiter() == Delimiter::Brace => Some(group.clone()),
-        TokenTree::Group(group) if group.delimiter() == Delimiter::None => {
-            match &group_trees(group)[..] {
-                [brace @ TokenTree::Group(_)] => block(Some(brace)),
-                _ => None,
-            }
-        }
+        TokenTree::Group(group) if group.delimiter() == Delimiter::None => match group.trees() {
+            [brace @ TokenTree::Group(_)] => block(Some(brace)),
+            _ => None,
+        },
         _ => None,
     }
 }
@@ -348,7 +346,7 @@ fn push_flattened(trees: &[TokenTree], flat: &mut Vec<TokenTree>) {
     for token in trees {
         match token {
             TokenTree::Group(group) if group.delimiter() == Delimiter::None => {
-                push_flattened(&group_trees(group), flat);
+                push_flattened(group.trees(), flat);
             }
             token => flat.push(token.clone()),
         }

@@ -2,9 +2,7 @@
 
 use super::cursor::{block, flatten_none, split_commas, starts_lone_eq, AngleDepth, Cursor};
 use super::quote::{punct, ToTokens};
-use super::tokens::{
-    group_trees, is_punct, Delimiter, Ident, Punct, Spacing, Span, TokenStream, TokenTree,
-};
+use super::tokens::{is_punct, Delimiter, Ident, Punct, Spacing, Span, TokenStream, TokenTree};
 
 /// The generic parameters of an item, `<...>`, and its where clause.
 #[derive(Clone, Default)]
@@ -266,7 +264,7 @@ impl GenericParam {
         let opened: Vec<TokenTree>;
         if let Some(TokenTree::Group(group)) = cursor.peek() {
             if group.delimiter() == Delimiter::None {
-                let mut trees = flatten_none(&group_trees(group)).into_owned();
+                let mut trees = flatten_none(group.trees()).into_owned();
                 trees.extend_from_slice(&cursor.rest()[1..]);
                 opened = trees;
                 cursor = Cursor::new(&opened, Span::call_site());

@@ -9,7 +9,7 @@ use super::generics::Generics;
 use super::item::Visibility;
 use super::quote::ToTokens;
 use super::tokens::{
-    group_trees, is_keyword, is_punct, Delimiter, Group, Ident, Punct, Span, TokenStream, TokenTree,
+    is_keyword, is_punct, Delimiter, Group, Ident, Punct, Span, TokenStream, TokenTree,
 };
 
 /// An impl block.
@@ -165,7 +165,7 @@ fn starts_impl_generics(tokens: &[TokenTree]) -> bool {
     // A `macro_rules!` lifetime fragment arrives in a group without delimiters.
     let lifetime_fragment = matches!(tokens.get(1), Some(TokenTree::Group(group))
         if group.delimiter() == Delimiter::None
-            && is_punct(flatten_none(&group_trees(group)).first(), '\''));
+            && is_punct(flatten_none(group.trees()).first(), '\''));
     is_punct(tokens.get(1), '>')
         || is_punct(tokens.get(1), '#')
         || is_keyword(tokens.get(1), "const")
@@ -182,8 +182,8 @@ fn read_trait(cursor: &mut Cursor<'_>) -> Option<(Vec<TokenTree>, Ident)> {
     if let (Some(TokenTree::Group(group)), Some(TokenTree::Ident(for_token))) =
         (cursor.peek(), cursor.peek_nth(1))
     {
-        let inner = group_trees(group);
-        let path = flatten_none(&inner);
+        let inner = group.trees();
+        let path = flatten_none(inner);
         if group.delimiter() == Delimiter::None
             && is_keyword(cursor.peek_nth(1), "for")
             && path_length(&path) == Some(path.len())

@@ -5,8 +5,8 @@ use super::cursor::{ends_operand, flatten_none, is_arrow_head, split_commas, Cur
 use super::generics::Generics;
 use super::quote::ToTokens;
 use super::tokens::{
-    group_trees, ident_eq, is_keyword, is_punct, stream_trees, Delimiter, Group, Ident, Punct,
-    Spacing, Span, TokenStream, TokenTree,
+    ident_eq, is_keyword, is_punct, Delimiter, Group, Ident, Punct, Spacing, Span, TokenStream,
+    TokenTree,
 };
 
 /// A struct or an enum as the derive reads it.
@@ -224,9 +224,9 @@ impl Fields {
 
 /// The fields in `group`, named or not.
 fn read_fields(group: &Group, named: bool) -> Vec<Field> {
-    let tokens = group_trees(group);
+    let tokens = group.trees();
     let mut fields = Vec::new();
-    for (tokens, _) in split_commas(&tokens) {
+    for (tokens, _) in split_commas(tokens) {
         fields.push(Field::read(tokens, named));
     }
     fields
@@ -268,8 +268,8 @@ impl Field {
 
 /// The variants in the braces of an enum.
 fn split_variants(brace: &Group) -> Option<Vec<Variant>> {
-    let tokens = group_trees(brace);
-    let mut cursor = Cursor::new(&tokens, brace.span_close());
+    let tokens = brace.trees();
+    let mut cursor = Cursor::new(tokens, brace.span_close());
     let mut variants = Vec::new();
     while !cursor.is_empty() {
         let attrs = Attribute::read_outer(&mut cursor);
@@ -344,8 +344,8 @@ impl Visibility {
     pub(crate) fn read(cursor: &mut Cursor<'_>) -> Self {
         if let Some(TokenTree::Group(group)) = cursor.peek() {
             if group.delimiter() == Delimiter::None {
-                let inner = group_trees(group);
-                let trees = flatten_none(&inner);
+                let inner = group.trees();
+                let trees = flatten_none(inner);
                 if trees.is_empty() || is_keyword(trees.first(), "pub") {
                     cursor.next();
                     return Self(trees.iter().cloned().collect());
@@ -357,9 +357,9 @@ impl Visibility {
         };
         let mut tokens: TokenStream = TokenTree::Ident(pub_token.clone()).into();
         if let Some(TokenTree::Group(group)) = cursor.peek() {
-            let inner = group_trees(group);
+            let inner = group.trees();
             let restricted = group.delimiter() == Delimiter::Parenthesis
-                && match &inner[..] {
+                && match inner {
                     [TokenTree::Ident(ident)] => {
                         matches!(ident.to_string().as_str(), "crate" | "self" | "super")
                     }
@@ -376,7 +376,7 @@ impl Visibility {
 
     /// The span of a plain `pub`, the visibility that generated items narrow.
     pub(crate) fn plain_pub(&self) -> Option<Span> {
-        match &stream_trees(&self.0)[..] {
+        match self.0.trees() {
             [TokenTree::Ident(ident)] if ident_eq(ident, "pub") => Some(ident.span()),
             _ => None,
         }

@@ -8,10 +8,6 @@
 //! from the input keeps the compiler's group, opened on first use and written out again
 //! as it is. The output reaches the compiler in one call per group that the macro built.
 
-// In the unit tests the crate runs on `proc-macro2`'s streams; this module is compiled there
-// for its own tests only.
-#![cfg_attr(test, allow(dead_code))]
-
 use std::cell::OnceCell;
 use std::fmt;
 use std::rc::Rc;
@@ -217,6 +213,12 @@ impl TokenTree {
             Self::Punct(punct) => compiler::TokenTree::Punct(punct),
             Self::Literal(literal) => compiler::TokenTree::Literal(literal),
         }
+    }
+}
+
+impl From<Group> for TokenTree {
+    fn from(group: Group) -> Self {
+        Self::Group(group)
     }
 }
 

@@ -1,65 +1,27 @@
 //! The token types: the macro's own streams over `proc_macro`'s leaf tokens in the macro build,
-//! `proc-macro2` in the unit tests.
+//! over `proc-macro2`'s in the unit tests.
 //!
 //! `proc_macro` works only inside a macro call, so the unit and property tests run the same
-//! code on `proc-macro2`'s types, whose interface the crate's own streams (`stream`) share the
-//! part of that the code uses; their own tests run on `proc-macro2`'s leaf tokens.
+//! code, streams included, on `proc-macro2`'s identifiers, punctuation, literals and spans.
 
-use std::borrow::Cow;
-
-#[cfg(not(test))]
 pub(crate) use super::stream::{Group, TokenStream, TokenTree};
 #[cfg(not(test))]
 pub(crate) use proc_macro::{Delimiter, Ident, Literal, Punct, Spacing, Span};
 #[cfg(test)]
-pub(crate) use proc_macro2::{
-    Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
-};
+pub(crate) use proc_macro2::{Delimiter, Ident, Literal, Punct, Spacing, Span};
 
 /// The compiler's tokens as the crate's own.
 pub(crate) fn from_compiler(tokens: proc_macro::TokenStream) -> TokenStream {
+    #[cfg(test)]
+    let tokens = proc_macro2::TokenStream::from(tokens);
     tokens.into()
 }
 
 /// The crate's tokens as the compiler's.
 pub(crate) fn into_compiler(tokens: TokenStream) -> proc_macro::TokenStream {
+    #[cfg(test)]
+    let tokens = proc_macro2::TokenStream::from(tokens);
     tokens.into()
-}
-
-/// Appends `tree` to `tokens`.
-pub(crate) fn push(tokens: &mut TokenStream, tree: TokenTree) {
-    #[cfg(not(test))]
-    tokens.push(tree);
-    #[cfg(test)]
-    tokens.extend([tree]);
-}
-
-/// Appends the trees of `other` to `tokens`.
-pub(crate) fn append(tokens: &mut TokenStream, other: &TokenStream) {
-    #[cfg(not(test))]
-    tokens.append(other);
-    #[cfg(test)]
-    if tokens.is_empty() {
-        tokens.clone_from(other);
-    } else if !other.is_empty() {
-        tokens.extend([other.clone()]);
-    }
-}
-
-/// The trees inside `group`, borrowed where the group holds them.
-pub(crate) fn group_trees(group: &Group) -> Cow<'_, [TokenTree]> {
-    #[cfg(not(test))]
-    return Cow::Borrowed(group.trees());
-    #[cfg(test)]
-    return Cow::Owned(group.stream().into_iter().collect());
-}
-
-/// The trees of `tokens`, borrowed where the stream holds them.
-pub(crate) fn stream_trees(tokens: &TokenStream) -> Cow<'_, [TokenTree]> {
-    #[cfg(not(test))]
-    return Cow::Borrowed(tokens.trees());
-    #[cfg(test)]
-    return Cow::Owned(tokens.clone().into_iter().collect());
 }
 
 /// Whether `ident` is written `text`, a raw prefix included.

@@ -3,8 +3,7 @@
 use super::same_name;
 use crate::syntax::quote::{push_ident, push_punct};
 use crate::syntax::{
-    is_punct, stream_trees, Cursor, Delimiter, Error, Ident, Result, Span, ToTokens, TokenStream,
-    TokenTree,
+    is_punct, Cursor, Delimiter, Error, Ident, Result, Span, ToTokens, TokenStream, TokenTree,
 };
 
 /// The path of the runtime crate in generated code: `::kelvane`, or the path given with
@@ -64,7 +63,7 @@ impl CratePath {
         let Some(path) = &self.0 else {
             return Ok(());
         };
-        let Some(TokenTree::Ident(first)) = stream_trees(path).first().cloned() else {
+        let Some(TokenTree::Ident(first)) = path.trees().first().cloned() else {
             return Ok(());
         };
         if params.iter().any(|param| same_name(param, &first)) {

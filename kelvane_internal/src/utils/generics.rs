@@ -1,8 +1,8 @@
 //! The projection lifetime, the item's own type, and the visibility of generated items.
 
 use crate::syntax::{
-    group_trees, is_keyword, is_punct, stream_trees, Field, Generics, Ident, ParamKind, Punct,
-    Spacing, Span, ToTokens, TokenStream, TokenTree, Visibility,
+    is_keyword, is_punct, Field, Generics, Ident, ParamKind, Punct, Spacing, Span, ToTokens,
+    TokenStream, TokenTree, Visibility,
 };
 
 /// Lengthens `lifetime_name` with underscores until no lifetime declared in `generics`, nor any
@@ -19,10 +19,10 @@ pub(crate) fn determine_lifetime_name(
 ) {
     let mut found = lifetime_params(generics);
     for tokens in generics.runs() {
-        collect_declared_lifetimes(&stream_trees(tokens), &mut found);
+        collect_declared_lifetimes(tokens.trees(), &mut found);
     }
     for field in fields {
-        collect_token_lifetimes(&stream_trees(&field.ty), &mut found);
+        collect_token_lifetimes(field.ty.trees(), &mut found);
     }
     while found
         .iter()
@@ -64,9 +64,7 @@ fn collect_declared_lifetimes(tokens: &[TokenTree], found: &mut Vec<String>) {
                             found.push(lifetime_text(ident));
                         }
                         // A `macro_rules!` lifetime fragment, in a group without delimiters.
-                        TokenTree::Group(group) => {
-                            collect_token_lifetimes(&group_trees(group), found)
-                        }
+                        TokenTree::Group(group) => collect_token_lifetimes(group.trees(), found),
                         _ => {}
                     }
                     index += 1;
@@ -74,11 +72,11 @@ fn collect_declared_lifetimes(tokens: &[TokenTree], found: &mut Vec<String>) {
             }
             TokenTree::Ident(_) if is_punct(tokens.get(index + 1), '!') => {
                 if let Some(TokenTree::Group(group)) = tokens.get(index + 2) {
-                    collect_token_lifetimes(&group_trees(group), found);
+                    collect_token_lifetimes(group.trees(), found);
                     index += 2;
                 }
             }
-            TokenTree::Group(group) => collect_declared_lifetimes(&group_trees(group), found),
+            TokenTree::Group(group) => collect_declared_lifetimes(group.trees(), found),
             _ => {}
         }
         index += 1;
@@ -91,7 +89,7 @@ fn collect_token_lifetimes(tokens: &[TokenTree], found: &mut Vec<String>) {
     for token in tokens {
         match token {
             TokenTree::Ident(ident) if after_apostrophe => found.push(lifetime_text(ident)),
-            TokenTree::Group(group) => collect_token_lifetimes(&group_trees(group), found),
+            TokenTree::Group(group) => collect_token_lifetimes(group.trees(), found),
             TokenTree::Ident(_) | TokenTree::Punct(_) | TokenTree::Literal(_) => {}
         }
         after_apostrophe = matches!(

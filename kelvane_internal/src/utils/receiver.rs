@@ -11,20 +11,20 @@
 //! or `enum`.
 
 use crate::syntax::{
-    group_trees, ident_eq, is_arrow_head, is_punct, starts_macro_call, starts_path_sep,
-    stream_trees, Delimiter, Generics, Group, Spacing, Span, TokenStream, TokenTree,
+    ident_eq, is_arrow_head, is_punct, starts_macro_call, starts_path_sep, Delimiter, Generics,
+    Group, Spacing, Span, TokenStream, TokenTree,
 };
 
 /// Whether the identifier `name` occurs anywhere in `tokens`, groups included.
 pub(crate) fn contains_ident(tokens: &TokenStream, name: &str) -> bool {
-    trees_contain_ident(&stream_trees(tokens), name)
+    trees_contain_ident(tokens.trees(), name)
 }
 
 fn trees_contain_ident(trees: &[TokenTree], name: &str) -> bool {
     for token in trees {
         let found = match token {
             TokenTree::Ident(ident) => ident_eq(ident, name),
-            TokenTree::Group(group) => trees_contain_ident(&group_trees(group), name),
+            TokenTree::Group(group) => trees_contain_ident(group.trees(), name),
             TokenTree::Literal(_) | TokenTree::Punct(_) => false,
         };
         if found {
@@ -51,7 +51,7 @@ fn declares_own_self(tokens: &[TokenTree]) -> bool {
             matches!(tokens.get(at + 1), Some(TokenTree::Ident(_)))
         }
         TokenTree::Ident(ident) => OWN_SELF_KEYWORDS.iter().any(|name| ident_eq(ident, name)),
-        TokenTree::Group(group) => declares_own_self(&group_trees(group)),
+        TokenTree::Group(group) => declares_own_self(group.trees()),
         TokenTree::Literal(_) | TokenTree::Punct(_) => false,
     })
 }
@@ -80,12 +80,12 @@ impl ReplaceReceiver<'_> {
 
     /// The tokens of the type `ty` with `Self` replaced; `None` for a type that names no `Self`.
     fn replaced(&self, ty: &TokenStream) -> Option<TokenStream> {
-        let tokens = stream_trees(ty);
-        if !trees_contain_ident(&tokens, "Self") {
+        let tokens = ty.trees();
+        if !trees_contain_ident(tokens, "Self") {
             return None;
         }
         let mut out = Vec::with_capacity(tokens.len());
-        self.run(&tokens, Context::Type, &mut out);
+        self.run(tokens, Context::Type, &mut out);
         Some(out.into_iter().collect())
     }
 
@@ -186,15 +186,15 @@ impl ReplaceReceiver<'_> {
     /// `Self` of its own stays as written.
     fn group(&self, group: &Group, context: Context) -> TokenTree {
         let context = match group.delimiter() {
-            Delimiter::Brace if declares_own_self(&group_trees(group)) => {
+            Delimiter::Brace if declares_own_self(group.trees()) => {
                 return TokenTree::Group(group.clone());
             }
             Delimiter::Brace => Context::Expr,
             Delimiter::Parenthesis | Delimiter::Bracket | Delimiter::None => context,
         };
-        let inner = group_trees(group);
+        let inner = group.trees();
         let mut rewritten = Vec::with_capacity(inner.len());
-        self.run(&inner, context, &mut rewritten);
+        self.run(inner, context, &mut rewritten);
         let mut new = Group::new(group.delimiter(), rewritten.into_iter().collect());
         new.set_span(group.span());
         TokenTree::Group(new)
@@ -204,8 +204,8 @@ impl ReplaceReceiver<'_> {
     /// of their own.
     fn macro_group(&self, group: &TokenTree) -> TokenTree {
         match group {
-            TokenTree::Group(group) if !declares_own_self(&group_trees(group)) => {
-                let mut new = Group::new(group.delimiter(), self.macro_tokens(&group_trees(group)));
+            TokenTree::Group(group) if !declares_own_self(group.trees()) => {
+                let mut new = Group::new(group.delimiter(), self.macro_tokens(group.trees()));
                 new.set_span(group.span());
                 TokenTree::Group(new)
             }
@@ -224,8 +224,7 @@ impl ReplaceReceiver<'_> {
                     out.extend(self.self_ty_turbofish(ident.span()));
                 }
                 TokenTree::Group(group) => {
-                    let mut new =
-                        Group::new(group.delimiter(), self.macro_tokens(&group_trees(group)));
+                    let mut new = Group::new(group.delimiter(), self.macro_tokens(group.trees()));
                     new.set_span(group.span());
                     out.push(TokenTree::Group(new));
                 }

@@ -5,8 +5,8 @@ use super::super::marker::PinMarker;
 use super::context::Context;
 use super::output::{lint_allowances, lint_levels};
 use crate::syntax::{
-    flatten_none, ident_eq, is_name, read_mod_path, stream_trees, Attribute, Cursor, Delimiter,
-    Error, Field, Fields, Group, Ident, MetaKind, Result, Span, TokenStream, TokenTree, Variant,
+    flatten_none, ident_eq, is_name, read_mod_path, Attribute, Cursor, Delimiter, Error, Field,
+    Fields, Group, Ident, MetaKind, Result, Span, TokenStream, TokenTree, Variant,
 };
 use crate::utils::{contains_ident, first_span};
 
@@ -132,8 +132,8 @@ fn field_binding(index: usize, field: &Field) -> Ident {
 /// The span of the last segment of `ty` when it is a path that ends in `PhantomPinned`,
 /// without generic arguments.
 fn phantom_pinned_span(ty: &TokenStream) -> Option<Span> {
-    let trees = stream_trees(ty);
-    let trees = flatten_none(&trees);
+    let trees = ty.trees();
+    let trees = flatten_none(trees);
     let mut cursor = Cursor::new(&trees, Span::call_site());
     let path = read_mod_path(&mut cursor).ok()?;
     match path.last() {
