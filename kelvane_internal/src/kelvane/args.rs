@@ -245,7 +245,13 @@ fn flag_span(tokens: &[TokenTree], name: &str) -> Option<Span> {
 /// Such a misspelling is an error of its own, but the user's impl for the flag reports
 /// nothing more: the item gets the flag's marker.
 fn spells_flag(ident: &Ident, name: &str) -> bool {
-    let normal = |text: &str| text.replace('_', "").to_lowercase();
+    // The flags are ASCII, and no other letter is one of theirs in lower case.
+    let normal = |text: &str| {
+        let mut letters = text.as_bytes().to_vec();
+        letters.retain(|letter| *letter != b'_');
+        letters.make_ascii_lowercase();
+        letters
+    };
     let text = ident.to_string();
     normal(text.strip_prefix("r#").unwrap_or(&text)) == normal(name)
 }

@@ -5,8 +5,8 @@ use super::args::{crate_path, hidden_list, is_argument_attribute, ArgsSource};
 use super::derive::generate;
 use super::marker::PinMarker;
 use crate::syntax::{
-    flatten_none, is_name, is_punct, Attribute, AttributeSlice, Cursor, Delimiter, Error,
-    ImplBlock, Item, Result, Span, TokenStream, TokenTree, Visibility,
+    flatten_none, is_name, is_name_among, is_punct, Attribute, AttributeSlice, Cursor, Delimiter,
+    Error, ImplBlock, Item, Result, Span, TokenStream, TokenTree, Visibility,
 };
 
 /// Returns the item and its projections, or the item handed to the derive.
@@ -139,8 +139,8 @@ fn is_inert(attr: &Attribute) -> bool {
         [TokenTree::Ident(tool), TokenTree::Punct(_), ..] => Some(tool),
         _ => None,
     };
-    INERT.iter().any(|name| attr.is(name))
-        || tool.is_some_and(|tool| is_name(tool, "rustfmt") || is_name(tool, "clippy"))
+    attr.meta.is_among(&INERT)
+        || tool.is_some_and(|tool| is_name_among(tool, &["rustfmt", "clippy"]))
 }
 
 /// Whether an attribute anywhere in `tokens`, groups included, is a `cfg` or `cfg_attr` or

@@ -3,7 +3,9 @@
 use super::cursor::{flatten_none, is_keyword_text, Cursor};
 use super::error::{Error, Result};
 use super::quote::ToTokens;
-use super::tokens::{is_name, is_punct, Delimiter, Group, Ident, Punct, TokenStream, TokenTree};
+use super::tokens::{
+    is_name_among, is_punct, Delimiter, Group, Ident, Punct, TokenStream, TokenTree,
+};
 
 /// One attribute, outer (`#[...]`) or inner (`#![...]`), with its contents read as a meta item.
 pub(crate) struct Attribute {
@@ -207,7 +209,12 @@ impl Meta {
 
     /// Whether the path is the single identifier `name`, written plain or raw.
     pub(crate) fn is(&self, name: &str) -> bool {
-        matches!(&self.path[..], [TokenTree::Ident(ident)] if is_name(ident, name))
+        self.is_among(&[name])
+    }
+
+    /// Whether the path is a single identifier among `names`, written plain or raw.
+    pub(crate) fn is_among(&self, names: &[&str]) -> bool {
+        matches!(&self.path[..], [TokenTree::Ident(ident)] if is_name_among(ident, names))
     }
 
     /// Whether this is `name = value`.

@@ -133,14 +133,10 @@ impl Generics {
 
     /// Inserts `'name` as the first parameter.
     pub(crate) fn insert_lifetime(&mut self, lifetime: &TokenStream) {
-        let ident = lifetime
-            .clone()
-            .into_iter()
-            .find_map(|token| match token {
-                TokenTree::Ident(ident) => Some(ident),
-                _ => None,
-            })
-            .expect("internal error: a lifetime without its name");
+        let Some(TokenTree::Ident(ident)) = lifetime.trees().last() else {
+            panic!("internal error: a lifetime without its name");
+        };
+        let ident = ident.clone();
         let comma = (!self.params.is_empty()).then(|| Punct::new(',', Spacing::Alone));
         self.params.insert(
             0,

@@ -37,9 +37,19 @@ pub(crate) fn is_keyword(token: Option<&TokenTree>, keyword: &str) -> bool {
 /// Whether `ident` is the name `name`, written plain or raw, as the compiler compares names:
 /// `r#pin` is `pin`.
 pub(crate) fn is_name(ident: &Ident, name: &str) -> bool {
+    is_name_among(ident, &[name])
+}
+
+/// Whether `ident` is one of the names `names`, written plain or raw.
+pub(crate) fn is_name_among(ident: &Ident, names: &[&str]) -> bool {
     with_text(ident, &mut |text| {
-        text.strip_prefix("r#").unwrap_or(text) == name
+        names.contains(&text.strip_prefix("r#").unwrap_or(text))
     })
+}
+
+/// Whether `a` and `b` are the same name, each written plain or raw.
+pub(crate) fn same_name(a: &Ident, b: &Ident) -> bool {
+    with_text(b, &mut |b| is_name(a, b.strip_prefix("r#").unwrap_or(b)))
 }
 
 /// What `test` says of the text of `ident`, a raw prefix included.

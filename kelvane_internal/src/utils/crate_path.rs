@@ -1,9 +1,9 @@
 //! The `crate = path` argument, and the path through which generated code names the runtime crate.
 
-use super::same_name;
 use crate::syntax::quote::{push_ident, push_punct};
 use crate::syntax::{
-    is_punct, Cursor, Delimiter, Error, Ident, Result, Span, ToTokens, TokenStream, TokenTree,
+    is_punct, same_name, Cursor, Delimiter, Error, Ident, Result, Span, ToTokens, TokenStream,
+    TokenTree,
 };
 
 /// The path of the runtime crate in generated code: `::kelvane`, or the path given with
@@ -149,7 +149,7 @@ fn string_content(literal: &str) -> Option<&str> {
     let end = content.rfind('"')?;
     let (content, closing) = content.split_at(end);
     // A suffix (`"kv"x`) is no part of a string that the compiler accepts.
-    if &closing[1..] != hash_marks || (raw.is_none() && content.contains('\\')) {
+    if &closing[1..] != hash_marks || (raw.is_none() && content.as_bytes().contains(&b'\\')) {
         return None;
     }
     Some(content)
