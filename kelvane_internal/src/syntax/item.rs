@@ -80,32 +80,23 @@ impl Item {
             mut generics,
         } = Head::read(&mut cursor)?;
         let from_end = cursor.rest().len();
+        let body = |variants| Some(Body { from_end, variants });
         let (data, body) = if is_struct {
             let fields = Fields::read(&mut cursor);
-            let body = match fields {
-                Fields::Unit => None,
-                Fields::Named(..) => Some(Body {
-                    from_end,
-                    variants: false,
-                }),
-                Fields::Unnamed(..) => {
-                    generics.read_where(&mut cursor);
-                    Some(Body {
-                        from_end,
-                        variants: false,
-                    })
-                }
-            };
+            if matches!(fields, Fields::Unnamed(..)) {
+                generics.read_where(&mut cursor);
+            }
             cursor.eat_punct(';');
+            let body = if matches!(fields, Fields::Unit) {
+                None
+            } else {
+                body(false)
+            };
             (Data::Struct(fields), body)
         } else {
             let brace = cursor.eat_group(Delimiter::Brace)?;
             let variants = split_variants(brace)?;
-            let body = Body {
-                from_end,
-                variants: true,
-            };
-            (Data::Enum(brace.clone(), variants), Some(body))
+            (Data::Enum(brace.clone(), variants), body(true))
         };
         cursor.is_empty().then_some(Self {
             attrs,
@@ -148,23 +139,18 @@ pub(crate) fn body_position(tokens: &[TokenTree]) -> Option<Body> {
     let mut cursor = Cursor::new(tokens, Span::call_site());
     Attribute::read_outer(&mut cursor);
     let head = Head::read(&mut cursor)?;
-    let from_end = cursor.rest().len();
-    match cursor.peek() {
-        Some(TokenTree::Group(group)) if !head.is_struct => (group.delimiter() == Delimiter::Brace)
-            .then_some(Body {
-                from_end,
-                variants: true,
-            }),
-        Some(TokenTree::Group(group))
-            if matches!(group.delimiter(), Delimiter::Brace | Delimiter::Parenthesis) =>
-        {
-            Some(Body {
-                from_end,
-                variants: false,
-            })
-        }
-        _ => None,
-    }
+    let Some(TokenTree::Group(group)) = cursor.peek() else {
+        return None;
+    };
+    let holds_body = match group.delimiter() {
+        Delimiter::Brace => true,
+        Delimiter::Parenthesis => head.is_struct,
+        Delimiter::Bracket | Delimiter::None => false,
+    };
+    holds_body.then_some(Body {
+        from_end: cursor.rest().len(),
+        variants: !head.is_struct,
+    })
 }
 
 /// What comes between the outer attributes and the fields or variants of a struct or enum.
