@@ -122,3 +122,37 @@ pub(crate) fn spaced(tokens: TokenStream) -> String {
         .collect();
     trees.join(" ")
 }
+
+#[cfg(test)]
+mod tests {
+    use super::{ident_eq, is_name, is_name_among, same_name, Ident, Span};
+
+    #[test]
+    fn names_compare_plain_or_raw_at_any_length() {
+        let long = "a_name_longer_than_the_buffer_that_short_names_are_printed_into";
+        let ident = |text: &str| match text.strip_prefix("r#") {
+            Some(raw) => Ident::new_raw(raw, Span::call_site()),
+            None => Ident::new(text, Span::call_site()),
+        };
+        let raw_long = format!("r#{long}");
+        for (text, plain) in [
+            ("pin", "pin"),
+            ("r#pin", "pin"),
+            (long, long),
+            (&raw_long, long),
+        ] {
+            let written = ident(text);
+            assert!(ident_eq(&written, text), "`{text}` is written so");
+            assert!(is_name(&written, plain), "`{text}` is named `{plain}`");
+            assert!(
+                is_name_among(&written, &["x", plain]),
+                "`{text}` is among the names"
+            );
+            assert!(same_name(&written, &ident(plain)), "`{text}` is `{plain}`");
+            assert!(
+                !is_name(&written, &plain[1..]),
+                "`{text}` is no shorter name"
+            );
+        }
+    }
+}
