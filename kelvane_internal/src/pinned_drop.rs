@@ -279,7 +279,7 @@ fn validate_kind(sig: &Signature) -> Result<()> {
     }
     let where_clause = sig.generics.where_tokens();
     let own_lifetimes = params_of_kinds(&sig.generics, &[ParamKind::Lifetime]);
-    if names_lifetime(where_clause.clone(), &own_lifetimes) {
+    if names_lifetime(where_clause.trees(), &own_lifetimes) {
         return Err(Error::new_spanned(
             &where_clause,
             "the where clause of `drop` may not bound its lifetime parameters",
@@ -289,10 +289,9 @@ fn validate_kind(sig: &Signature) -> Result<()> {
 }
 
 /// Whether `tokens` name one of `lifetimes`, also inside groups.
-fn names_lifetime(tokens: TokenStream, lifetimes: &[&Ident]) -> bool {
-    let tokens: Vec<TokenTree> = tokens.into_iter().collect();
+fn names_lifetime(tokens: &[TokenTree], lifetimes: &[&Ident]) -> bool {
     tokens.iter().enumerate().any(|(index, token)| match token {
-        TokenTree::Group(group) => names_lifetime(group.stream(), lifetimes),
+        TokenTree::Group(group) => names_lifetime(group.trees(), lifetimes),
         TokenTree::Punct(apostrophe) if apostrophe.as_char() == '\'' => {
             matches!(tokens.get(index + 1), Some(TokenTree::Ident(name))
                 if lifetimes.iter().any(|own| ident_eq(own, &name.to_string())))

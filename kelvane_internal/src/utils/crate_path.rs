@@ -2,7 +2,7 @@
 
 use crate::syntax::quote::{push_ident, push_punct};
 use crate::syntax::{
-    is_punct, same_name, Cursor, Delimiter, Error, Ident, Result, Span, ToTokens, TokenStream,
+    flatten_none, is_punct, same_name, Cursor, Error, Ident, Result, Span, ToTokens, TokenStream,
     TokenTree,
 };
 
@@ -108,7 +108,7 @@ impl ToTokens for CratePathAt<'_> {
 /// `value` read as a plain path (segments without generic arguments, with or without a
 /// leading `::`), written as it is or inside a string literal.
 fn plain_path(value: &[TokenTree]) -> Option<TokenStream> {
-    let trees = flatten(value);
+    let trees = flatten_none(value);
     if let [TokenTree::Literal(literal)] = &trees[..] {
         let text = literal.to_string();
         let content = string_content(&text)?;
@@ -120,22 +120,7 @@ fn plain_path(value: &[TokenTree]) -> Option<TokenStream> {
         }
         return is_mod_path(&trees).then(|| trees.into_iter().collect());
     }
-    is_mod_path(&trees).then(|| trees.into_iter().collect())
-}
-
-/// The trees of `value`, with groups without delimiters opened up.
-fn flatten(value: &[TokenTree]) -> Vec<TokenTree> {
-    let mut trees = Vec::new();
-    for token in value {
-        match token {
-            TokenTree::Group(group) if group.delimiter() == Delimiter::None => {
-                let inner: Vec<TokenTree> = group.stream().into_iter().collect();
-                trees.extend(flatten(&inner));
-            }
-            token => trees.push(token.clone()),
-        }
-    }
-    trees
+    is_mod_path(&trees).then(|| trees.iter().cloned().collect())
 }
 
 /// The text of a string literal without escapes or suffix, plain or raw; `None` for any other
