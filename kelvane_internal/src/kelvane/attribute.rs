@@ -57,8 +57,7 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
         ));
     }
 
-    let args_trees = args.trees();
-    let flat_args = flatten_none(args_trees);
+    let flat_args = flatten_none(args.trees());
     let krate = crate_path(&flat_args)?;
     let marker = PinMarker::new(&krate);
     let attr_tokens = &tokens[..tokens.len() - body.len()];
