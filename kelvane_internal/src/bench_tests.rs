@@ -166,9 +166,15 @@ fn fastest_per_item(items: usize, jobs: &[&dyn Fn()]) -> Vec<f64> {
         .collect()
 }
 
+/// The derive's output for `input`, handed over in proc-macro2's tokens as the macro hands its
+/// output to the compiler.
+fn expand(input: &TokenStream) -> TokenStream {
+    crate::kelvane::derive(input.clone().into()).into()
+}
+
 fn derive(inputs: &[TokenStream]) {
     for input in inputs {
-        black_box(crate::kelvane::derive(input.clone()));
+        black_box(expand(input));
     }
 }
 
@@ -219,7 +225,7 @@ fn build_outputs(outputs: &[Vec<Shape>]) {
 /// Fails when an input makes the derive report an error, which would time the error path.
 fn assert_expands(inputs: &[TokenStream]) {
     for input in inputs {
-        let output = crate::kelvane::derive(input.clone()).to_string();
+        let output = expand(input).to_string();
         assert!(
             !output.contains("compile_error"),
             "a benchmark item fails to expand: {output}"
@@ -232,10 +238,7 @@ fn assert_expands(inputs: &[TokenStream]) {
 fn bench_expansion() {
     let corpus = corpus();
     assert_expands(&corpus);
-    let outputs: Vec<_> = corpus
-        .iter()
-        .map(|input| shape_of(crate::kelvane::derive(input.clone())))
-        .collect();
+    let outputs: Vec<_> = corpus.iter().map(|input| shape_of(expand(input))).collect();
     let times = fastest_per_item(
         corpus.len(),
         &[&|| derive(&corpus), &|| parse_only(&corpus), &|| {

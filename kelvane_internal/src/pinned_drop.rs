@@ -41,7 +41,8 @@ pub(crate) fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
 
 /// The runtime crate's path from the arguments, which are nothing or `crate = path`.
 fn parse_args(args: &TokenStream) -> Result<CratePath> {
-    let tokens = flatten_none(args.clone());
+    let tokens = args.trees();
+    let tokens = flatten_none(tokens);
     let mut input = Cursor::new(&tokens, Span::call_site());
     let mut krate = CratePath::default();
     while !input.is_empty() {
@@ -90,7 +91,7 @@ fn placeholder_impl(input: &ImplBlock, krate: &CratePath) -> Option<TokenStream>
 fn users_pin(sig: &Signature) -> Option<TokenStream> {
     let (arg, _) = sig.inputs.first()?;
     let ty = arg.receiver.as_ref()?.ty.as_ref()?;
-    let ty = flatten_none(ty.iter().cloned().collect());
+    let ty = flatten_none(ty);
     let segments = path_segments(&ty)?;
     let (last, arguments) = segments.last()?;
     let path_length = ty.len() - (*arguments)?.len() - 2;
@@ -278,7 +279,7 @@ fn validate_kind(sig: &Signature) -> Result<()> {
     }
     let where_clause = sig.generics.where_tokens();
     let own_lifetimes = params_of_kinds(&sig.generics, &[ParamKind::Lifetime]);
-    if names_lifetime(where_clause.clone(), &own_lifetimes) {
+    if names_lifetime(where_clause.trees(), &own_lifetimes) {
         return Err(Error::new_spanned(
             &where_clause,
             "the where clause of `drop` may not bound its lifetime parameters",
@@ -288,10 +289,9 @@ fn validate_kind(sig: &Signature) -> Result<()> {
 }
 
 /// Whether `tokens` name one of `lifetimes`, also inside groups.
-fn names_lifetime(tokens: TokenStream, lifetimes: &[&Ident]) -> bool {
-    let tokens: Vec<TokenTree> = tokens.into_iter().collect();
+fn names_lifetime(tokens: &[TokenTree], lifetimes: &[&Ident]) -> bool {
     tokens.iter().enumerate().any(|(index, token)| match token {
-        TokenTree::Group(group) => names_lifetime(group.stream(), lifetimes),
+        TokenTree::Group(group) => names_lifetime(group.trees(), lifetimes),
         TokenTree::Punct(apostrophe) if apostrophe.as_char() == '\'' => {
             matches!(tokens.get(index + 1), Some(TokenTree::Ident(name))
                 if lifetimes.iter().any(|own| ident_eq(own, &name.to_string())))
@@ -312,7 +312,7 @@ fn is_pinned_receiver(arg: &FnArg, own_lifetimes: &[&Ident]) -> bool {
         return false;
     };
     // A `$ty` fragment arrives in a group without delimiters.
-    let ty = flatten_none(ty.iter().cloned().collect());
+    let ty = flatten_none(ty);
     let Some(segments) = path_segments(&ty) else {
         return false;
     };
@@ -481,11 +481,12 @@ fn cfg_attr_parts(meta: &[TokenTree]) -> Option<(&Ident, TokenStream, Vec<Vec<To
     if !is_name(name, "cfg_attr") {
         return None;
     }
-    let list = flatten_none(list.stream());
+    let list = list.trees();
+    let list = flatten_none(list);
     let mut pieces = split_commas(&list).into_iter();
     let (predicate, _) = pieces.next()?;
     let metas = pieces
-        .map(|(meta, _)| flatten_none(meta.iter().cloned().collect()))
+        .map(|(meta, _)| flatten_none(meta).into_owned())
         .collect();
     Some((name, predicate.iter().cloned().collect(), metas))
 }

@@ -123,7 +123,7 @@ fn parse_hidden_args(attrs: &[Attribute]) -> Result<Args> {
     }
 
     match args {
-        Some(args) => Ok(Args::parse(&flatten_none(args.0), args.1)),
+        Some((args, end)) => Ok(Args::parse(&args, end)),
         None => Err(Error::new_spanned(
             first,
             "#[pin] attribute may only be used on fields of structs or variants",
@@ -146,25 +146,26 @@ pub(super) fn is_argument_attribute(attr: &Attribute) -> bool {
     let Ok(Some((args, _))) = hidden_args(attr) else {
         return false;
     };
-    crate_path(&flatten_none(args)).is_ok_and(|krate| PinMarker::new(&krate).is_pin(attr))
+    crate_path(&args).is_ok_and(|krate| PinMarker::new(&krate).is_pin(attr))
 }
 
-/// The argument tokens of a `#[pin(__private(...))]` attribute and the span that ends them,
-/// or `None` for any other list.
-fn hidden_args(attr: &Attribute) -> Result<Option<(TokenStream, Span)>> {
+/// The argument tokens of a `#[pin(__private(...))]` attribute, groups without delimiters
+/// opened up, and the span that ends them, or `None` for any other list.
+fn hidden_args(attr: &Attribute) -> Result<Option<(Vec<TokenTree>, Span)>> {
     let list = attr.require_list()?;
-    hidden_list(list.stream(), list.span_close())
+    hidden_list(list.trees(), list.span_close())
 }
 
 /// The argument tokens in `list`, the contents of a hidden attribute's parentheses, `__private(...)`,
-/// and the span that ends them, or `None` for any other contents; `end` ends `list`.
-pub(super) fn hidden_list(list: TokenStream, end: Span) -> Result<Option<(TokenStream, Span)>> {
+/// groups without delimiters opened up, and the span that ends them, or `None` for any other
+/// contents; `end` ends `list`.
+pub(super) fn hidden_list(list: &[TokenTree], end: Span) -> Result<Option<(Vec<TokenTree>, Span)>> {
     let tokens = flatten_none(list);
     let mut input = Cursor::new(&tokens, end);
     let args = match input.expect_ident() {
         Ok(ident) if is_name(ident, "__private") => input
             .eat_group(Delimiter::Parenthesis)
-            .map(|group| (group.stream(), group.span_close())),
+            .map(|group| (flatten_none(group.trees()).into_owned(), group.span_close())),
         Ok(_) | Err(_) => None,
     };
     if !input.is_empty() {
@@ -211,8 +212,7 @@ pub(super) fn known_args(attrs: &[Attribute], source: ArgsSource<'_>) -> Option<
     let tokens = match source {
         ArgsSource::Attribute => {
             let attr = attrs.iter().find(|attr| is_argument_attribute(attr))?;
-            let (tokens, _) = hidden_args(attr).ok().flatten()?;
-            flatten_none(tokens)
+            hidden_args(attr).ok().flatten()?.0
         }
         ArgsSource::Given(tokens, _) => tokens.to_vec(),
     };
@@ -245,7 +245,13 @@ fn flag_span(tokens: &[TokenTree], name: &str) -> Option<Span> {
 /// Such a misspelling is an error of its own, but the user's impl for the flag reports
 /// nothing more: the item gets the flag's marker.
 fn spells_flag(ident: &Ident, name: &str) -> bool {
-    let normal = |text: &str| text.replace('_', "").to_lowercase();
+    // The flags are ASCII, and no other letter is one of theirs in lower case.
+    let normal = |text: &str| {
+        let mut letters = text.as_bytes().to_vec();
+        letters.retain(|letter| *letter != b'_');
+        letters.make_ascii_lowercase();
+        letters
+    };
     let text = ident.to_string();
     normal(text.strip_prefix("r#").unwrap_or(&text)) == normal(name)
 }
@@ -508,7 +514,8 @@ mod tests {
     }
 
     fn parse(source: &str) -> Args {
-        Args::parse(&flatten_none(lex(source)), Span::call_site())
+        let tokens: Vec<_> = lex(source).into_iter().collect();
+        Args::parse(&flatten_none(&tokens), Span::call_site())
     }
 
     fn messages(args: &Args) -> Vec<String> {

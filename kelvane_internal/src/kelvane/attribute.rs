@@ -5,8 +5,8 @@ use super::args::{crate_path, hidden_list, is_argument_attribute, ArgsSource};
 use super::derive::generate;
 use super::marker::PinMarker;
 use crate::syntax::{
-    flatten_none, is_name, is_punct, Attribute, AttributeSlice, Cursor, Delimiter, Error,
-    ImplBlock, Item, Result, Span, TokenStream, TokenTree, Visibility,
+    flatten_none, is_name, is_name_among, is_punct, Attribute, AttributeSlice, Cursor, Delimiter,
+    Error, ImplBlock, Item, Result, Span, TokenStream, TokenTree, Visibility,
 };
 
 /// Returns the item and its projections, or the item handed to the derive.
@@ -57,13 +57,13 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
         ));
     }
 
-    let flat_args = flatten_none(args.clone());
+    let flat_args = flatten_none(args.trees());
     let krate = crate_path(&flat_args)?;
     let marker = PinMarker::new(&krate);
     let attr_tokens = &tokens[..tokens.len() - body.len()];
     if generates_directly(&attrs, &tokens, &flat_args) {
-        if let Some(item) = Item::read(&tokens) {
-            let body = marker.remove_all(body);
+        if let Some(item) = Item::read_after(attrs, cursor) {
+            let body = marker.remove_all(body, item.body);
             let mut output = quote!(#attr_tokens #body);
             output.extend([generate(
                 &item,
@@ -138,8 +138,8 @@ fn is_inert(attr: &Attribute) -> bool {
         [TokenTree::Ident(tool), TokenTree::Punct(_), ..] => Some(tool),
         _ => None,
     };
-    INERT.iter().any(|name| attr.is(name))
-        || tool.is_some_and(|tool| is_name(tool, "rustfmt") || is_name(tool, "clippy"))
+    attr.meta.is_among(&INERT)
+        || tool.is_some_and(|tool| is_name_among(tool, &["rustfmt", "clippy"]))
 }
 
 /// Whether an attribute anywhere in `tokens`, groups included, is a `cfg` or `cfg_attr` or
@@ -147,14 +147,14 @@ fn is_inert(attr: &Attribute) -> bool {
 fn holds_unevaluated(tokens: &[TokenTree]) -> bool {
     tokens.iter().enumerate().any(|(index, token)| match token {
         TokenTree::Group(group) => {
-            let contents: Vec<TokenTree> = group.stream().into_iter().collect();
+            let contents = group.trees();
             let pound_before = match index.checked_sub(1) {
                 Some(before) if is_punct(tokens.get(before), '!') => before.checked_sub(1),
                 before => before,
             };
             let is_attribute = group.delimiter() == Delimiter::Bracket
                 && pound_before.is_some_and(|before| is_punct(tokens.get(before), '#'));
-            (is_attribute && is_unevaluated(&contents)) || holds_unevaluated(&contents)
+            (is_attribute && is_unevaluated(contents)) || holds_unevaluated(contents)
         }
         _ => false,
     })
@@ -180,9 +180,9 @@ fn is_unevaluated(contents: &[TokenTree]) -> bool {
 ///
 /// The markers are those of the crate path that the front end read from the same arguments.
 pub(super) fn remove_markers(args: TokenStream, input: TokenStream) -> TokenStream {
-    let args = hidden_list(args, Span::call_site()).ok().flatten();
+    let args = hidden_list(args.trees(), Span::call_site()).ok().flatten();
     let krate = args
-        .and_then(|(args, _)| crate_path(&flatten_none(args)).ok())
+        .and_then(|(args, _)| crate_path(&args).ok())
         .unwrap_or_default();
     let tokens: Vec<TokenTree> = input.into_iter().collect();
     PinMarker::new(&krate).remove(&tokens)
@@ -190,10 +190,8 @@ pub(super) fn remove_markers(args: TokenStream, input: TokenStream) -> TokenStre
 
 #[cfg(test)]
 mod tests {
-    use proc_macro2::{Delimiter, Group, TokenStream, TokenTree};
-
     use super::parse_attribute;
-    use crate::syntax::lex;
+    use crate::syntax::{lex, Delimiter, Group, TokenStream, TokenTree};
 
     /// The tokens of `source`, with each `$frag` replaced by a group without delimiters around
     /// `fragment`, as a `macro_rules!` fragment arrives.

@@ -76,7 +76,7 @@ impl<'a> PinMarker<'a> {
     /// The struct or enum `item` with each `pin` attribute of its fields and variants written
     /// with the marker's path; the rest of each attribute keeps its tokens.
     pub(super) fn write(&self, item: &[TokenTree]) -> TokenStream {
-        map_member_attrs(item, &mut |attr| {
+        map_member_attrs(item, body_position(item), &mut |attr| {
             let pin = match &attr.meta.path[..] {
                 [pin] if attr.is("pin") => pin.span(),
                 _ => return None,
@@ -88,15 +88,17 @@ impl<'a> PinMarker<'a> {
     /// The struct or enum `item` without the markers that the front end wrote on its fields
     /// and variants.
     pub(super) fn remove(&self, item: &[TokenTree]) -> TokenStream {
-        map_member_attrs(item, &mut |attr| {
+        map_member_attrs(item, body_position(item), &mut |attr| {
             self.is_written(attr).then(TokenStream::new)
         })
     }
 
-    /// The struct or enum `item` without the markers of its fields and variants in any form,
-    /// as the front end and the derive together leave it.
-    pub(super) fn remove_all(&self, item: &[TokenTree]) -> TokenStream {
-        map_member_attrs(item, &mut |attr| self.is_pin(attr).then(TokenStream::new))
+    /// The struct or enum `item`, whose fields or variants stand at `body`, without the markers
+    /// of its fields and variants in any form, as the front end and the derive together leave it.
+    pub(super) fn remove_all(&self, item: &[TokenTree], body: Option<Body>) -> TokenStream {
+        map_member_attrs(item, body, &mut |attr| {
+            self.is_pin(attr).then(TokenStream::new)
+        })
     }
 }
 
@@ -106,19 +108,18 @@ fn path(krate: &CratePath, span: Span) -> TokenStream {
     quote_spanned!(span=> #krate::__private::pin)
 }
 
-/// The struct or enum `item` with `map` applied to the attributes of its fields and variants:
-/// an attribute for which `map` gives tokens is written as those, the others as they are.
+/// The struct or enum `item`, whose fields or variants stand at `body`, with `map` applied to
+/// the attributes of its fields and variants: an attribute for which `map` gives tokens is
+/// written as those, the others as they are.
 fn map_member_attrs(
     item: &[TokenTree],
-    map: &mut impl FnMut(&Attribute) -> Option<TokenStream>,
+    body: Option<Body>,
+    map: &mut dyn FnMut(&Attribute) -> Option<TokenStream>,
 ) -> TokenStream {
-    let Some(body) = body_position(item) else {
+    let Some(Body { from_end, variants }) = body else {
         return item.iter().cloned().collect();
     };
-    let (index, variants) = match body {
-        Body::Fields(index) => (index, false),
-        Body::Variants(index) => (index, true),
-    };
+    let index = item.len() - from_end;
     let TokenTree::Group(group) = &item[index] else {
         panic!("internal error: the body of an item is not a group");
     };
@@ -140,10 +141,10 @@ fn map_member_attrs(
 fn map_group(
     group: &Group,
     variants: bool,
-    map: &mut impl FnMut(&Attribute) -> Option<TokenStream>,
+    map: &mut dyn FnMut(&Attribute) -> Option<TokenStream>,
 ) -> Option<Group> {
-    let trees: Vec<TokenTree> = group.stream().into_iter().collect();
-    let mut cursor = Cursor::new(&trees, group.span_close());
+    let trees = group.trees();
+    let mut cursor = Cursor::new(trees, group.span_close());
     let mut tokens = TokenStream::new();
     let mut changed = false;
     while !cursor.is_empty() {

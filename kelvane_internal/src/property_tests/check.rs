@@ -28,7 +28,9 @@ pub(super) fn check(case: &Case, verdict: Verdict) -> Result<Outcome, String> {
         Case::Attribute { args, item } => {
             let args = tokens(args);
             let item = tokens(item);
-            let output = no_panic("#[kelvane]", || crate::kelvane::attribute(&args, item))?;
+            let output = no_panic("#[kelvane]", || {
+                crate::kelvane::attribute(&args.into(), item.into()).into()
+            })?;
             let output = items("#[kelvane]", output)?;
             // The item, then what was generated beside it: errors, a template call, markers.
             if let [Item::Struct(_) | Item::Enum(_), generated @ ..] = &output.file.items[..] {
@@ -65,7 +67,7 @@ pub(super) fn check(case: &Case, verdict: Verdict) -> Result<Outcome, String> {
             let args = tokens(args);
             let item = tokens(item);
             let output = no_panic("#[pinned_drop]", || {
-                crate::pinned_drop::attribute(&args, item)
+                crate::pinned_drop::attribute(&args.into(), item.into()).into()
             })?;
             let output = items("#[pinned_drop]", output)?;
             expect(
@@ -78,7 +80,9 @@ pub(super) fn check(case: &Case, verdict: Verdict) -> Result<Outcome, String> {
 
 /// Runs the derive on `input` and checks its output against `verdict`.
 fn derive(input: &TokenStream, verdict: Verdict) -> Result<Outcome, String> {
-    let output = no_panic("the derive", || crate::kelvane::derive(input.clone()))?;
+    let output = no_panic("the derive", || {
+        crate::kelvane::derive(input.clone().into()).into()
+    })?;
     let output = items("the derive", output)?;
     expect(verdict, outcome("the derive", &output, Beside::Markers)?)
 }

@@ -13,7 +13,9 @@ use super::check::{derive_input, tokens};
 use super::generate::Case;
 use super::oracle::ReplaceReceiver as Oracle;
 use crate::kelvane::{crate_path, PinMarker};
-use crate::syntax::{self, flatten_none, spaced, TokenStream, TokenTree};
+use proc_macro2::TokenStream;
+
+use crate::syntax::{self, flatten_none};
 use crate::utils::{item_type, CratePath, ReplaceReceiver};
 
 /// The first difference between what syn and the crate read, if any; inputs that syn does not
@@ -62,6 +64,33 @@ impl Diff {
     }
 }
 
+/// `tokens`, syn's or the crate's, with one space between trees.
+fn spaced(tokens: impl Into<syntax::TokenStream>) -> String {
+    syntax::spaced(tokens.into())
+}
+
+/// `#[kelvane(args)]` on `input`.
+fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
+    crate::kelvane::attribute(&args.clone().into(), input.into()).into()
+}
+
+/// The hidden derive on `input`.
+fn derive(input: TokenStream) -> TokenStream {
+    crate::kelvane::derive(input.into()).into()
+}
+
+/// The argument attribute with `args` on `input`.
+fn remove_markers(args: TokenStream, input: TokenStream) -> TokenStream {
+    crate::kelvane::remove_markers(args.into(), input.into()).into()
+}
+
+/// The trees of `tokens` as the crate reads them.
+fn our_trees(tokens: &TokenStream) -> Vec<syntax::TokenTree> {
+    syntax::TokenStream::from(tokens.clone())
+        .into_iter()
+        .collect()
+}
+
 fn syn_tokens(node: &impl quote::ToTokens) -> String {
     spaced(quote::ToTokens::to_token_stream(node))
 }
@@ -72,7 +101,7 @@ fn our_tokens(node: &(impl syntax::ToTokens + ?Sized)) -> String {
 
 fn compare_item(input: &TokenStream, diff: &mut Diff) {
     let parsed: syn::Item = syn::parse2(input.clone()).expect("the derive input of an item parses");
-    let trees: Vec<TokenTree> = input.clone().into_iter().collect();
+    let trees = our_trees(input);
     let Some(ours) = syntax::Item::read(&trees) else {
         return diff.fail("the crate's reader rejects a struct or enum that syn reads");
     };
@@ -86,9 +115,10 @@ fn compare_item(input: &TokenStream, diff: &mut Diff) {
     diff.check("the name", ident.to_string(), ours.ident.to_string());
     compare_generics(generics, &ours.generics, diff);
 
-    let self_ty: Vec<TokenTree> = item_type(&ours.ident, &ours.generics).into_iter().collect();
+    let self_ty: Vec<syntax::TokenTree> =
+        item_type(&ours.ident, &ours.generics).into_iter().collect();
     let oracle_ty: syn::TypePath =
-        syn::parse2(self_ty.iter().cloned().collect()).expect("the item type parses");
+        syn::parse2(item_type(&ours.ident, &ours.generics).into()).expect("the item type parses");
     let rewritten_generics = Oracle(&oracle_ty).replaced_generics(generics);
     let ours_rewritten = ReplaceReceiver(&self_ty).replaced_generics(&ours.generics);
     compare_generics(&rewritten_generics, &ours_rewritten, diff);
@@ -164,7 +194,7 @@ fn compare_fields(
     fields: &syn::Fields,
     ours: &syntax::Fields,
     oracle_ty: &syn::TypePath,
-    self_ty: &[TokenTree],
+    self_ty: &[syntax::TokenTree],
     diff: &mut Diff,
 ) {
     let shape = |named: bool, unnamed: bool| format!("named {named}, tuple {unnamed}");
@@ -276,10 +306,11 @@ fn compare_front_end(
     must_hand_off: bool,
     diff: &mut Diff,
 ) {
-    let Ok(krate) = crate_path(&flatten_none(args.clone())) else {
+    let trees = our_trees(args);
+    let Ok(krate) = crate_path(&flatten_none(&trees)) else {
         return;
     };
-    let output = crate::kelvane::attribute(args, input.clone());
+    let output = attribute(args, input.clone());
     let Ok(syn::File { items, .. }) = syn::parse2(output.clone()) else {
         return;
     };
@@ -320,9 +351,9 @@ fn compare_direct(
 ) {
     compare_member_attrs(parsed, direct, diff);
 
-    let handed_off = crate::kelvane::attribute(args, quote::quote!(#[cfg(all())] #input));
+    let handed_off = attribute(args, quote::quote!(#[cfg(all())] #input));
     let handed_off: syn::Item = syn::parse2(handed_off).expect("the handed-off item parses");
-    let derived = crate::kelvane::derive(derive_input(&handed_off));
+    let derived = derive(derive_input(&handed_off));
     diff.check(
         "the generated items beside the derive's",
         spaced(derived),
@@ -403,7 +434,7 @@ fn compare_markers(
     };
 
     let user: syn::Item = syn::parse2(derive_input(parsed)).expect("the derive input parses");
-    let derive: Vec<TokenTree> = derive_input(rewritten).into_iter().collect();
+    let derive = our_trees(&derive_input(rewritten));
     let Some(ours) = syntax::Item::read(&derive) else {
         return diff.fail("the crate's reader rejects the front end's output");
     };
@@ -415,7 +446,7 @@ fn compare_markers(
         );
     }
 
-    let removed = crate::kelvane::remove_markers(quote::quote!(__private(#args)), output);
+    let removed = remove_markers(quote::quote!(__private(#args)), output);
     let removed: syn::Item = syn::parse2(removed).expect("the item without markers parses");
     compare_member_attrs(parsed, &removed, diff);
 }
@@ -468,7 +499,7 @@ fn member_attrs(item: &syn::Item) -> Vec<&[syn::Attribute]> {
 }
 
 fn compare_impl(parsed: &syn::ItemImpl, input: &TokenStream, diff: &mut Diff) {
-    let trees: Vec<TokenTree> = input.clone().into_iter().collect();
+    let trees = our_trees(input);
     let ours = match syntax::ImplBlock::read(&trees) {
         Ok(ours) => ours,
         Err(err) => {

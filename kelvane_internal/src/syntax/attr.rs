@@ -3,7 +3,9 @@
 use super::cursor::{flatten_none, is_keyword_text, Cursor};
 use super::error::{Error, Result};
 use super::quote::ToTokens;
-use super::tokens::{is_name, is_punct, Delimiter, Group, Ident, Punct, TokenStream, TokenTree};
+use super::tokens::{
+    is_name_among, is_punct, Delimiter, Group, Ident, Punct, TokenStream, TokenTree,
+};
 
 /// One attribute, outer (`#[...]`) or inner (`#![...]`), with its contents read as a meta item.
 pub(crate) struct Attribute {
@@ -67,7 +69,7 @@ impl Attribute {
                 pound: pound.clone(),
                 bang,
                 brackets: brackets.clone(),
-                meta: Meta::read_attribute(brackets.stream()),
+                meta: Meta::read_attribute(brackets.trees()),
             });
         }
     }
@@ -152,8 +154,8 @@ impl ToTokens for Attribute {
 
 impl Meta {
     /// The contents of an attribute's brackets; an attribute the compiler accepted has a path.
-    fn read_attribute(stream: TokenStream) -> Self {
-        let trees = flatten_none(stream);
+    fn read_attribute(trees: &[TokenTree]) -> Self {
+        let trees = flatten_none(trees);
         let mut cursor = Cursor::new(&trees, super::tokens::Span::call_site());
         let mut path = Vec::new();
         if cursor.peek_path_sep() {
@@ -189,7 +191,8 @@ impl Meta {
     /// The comma-separated meta items of a list such as `repr(C, packed)`, failing where the
     /// Rust parser does.
     pub(crate) fn read_list(group: &Group) -> Result<Vec<Self>> {
-        let trees = flatten_none(group.stream());
+        let trees = group.trees();
+        let trees = flatten_none(trees);
         let mut cursor = Cursor::new(&trees, group.span_close());
         let mut metas = Vec::new();
         while !cursor.is_empty() {
@@ -206,7 +209,12 @@ impl Meta {
 
     /// Whether the path is the single identifier `name`, written plain or raw.
     pub(crate) fn is(&self, name: &str) -> bool {
-        matches!(&self.path[..], [TokenTree::Ident(ident)] if is_name(ident, name))
+        self.is_among(&[name])
+    }
+
+    /// Whether the path is a single identifier among `names`, written plain or raw.
+    pub(crate) fn is_among(&self, names: &[&str]) -> bool {
+        matches!(&self.path[..], [TokenTree::Ident(ident)] if is_name_among(ident, names))
     }
 
     /// Whether this is `name = value`.

@@ -4,9 +4,11 @@
 //! so splitting counts their depth outside groups, minding that the `>` of `->` and `=>`
 //! closes nothing.
 
+use std::borrow::Cow;
+
 use super::error::{Error, Result};
 use super::tokens::{
-    is_keyword, is_punct, Delimiter, Group, Ident, Punct, Spacing, Span, TokenStream, TokenTree,
+    is_keyword, is_punct, Delimiter, Group, Ident, Punct, Spacing, Span, TokenTree,
 };
 
 /// A position in a run of token trees, with the span to report when the run ends too early.
@@ -182,13 +184,10 @@ impl<'a> Cursor<'a> {
 pub(crate) fn block(token: Option<&TokenTree>) -> Option<Group> {
     match token? {
         TokenTree::Group(group) if group.delimiter() == Delimiter::Brace => Some(group.clone()),
-        TokenTree::Group(group) if group.delimiter() == Delimiter::None => {
-            let mut inner = group.stream().into_iter();
-            match (inner.next(), inner.next()) {
-                (Some(brace @ TokenTree::Group(_)), None) => block(Some(&brace)),
-                _ => None,
-            }
-        }
+        TokenTree::Group(group) if group.delimiter() == Delimiter::None => match group.trees() {
+            [brace @ TokenTree::Group(_)] => block(Some(brace)),
+            _ => None,
+        },
         _ => None,
     }
 }
@@ -327,17 +326,29 @@ pub(crate) fn is_keyword_text(text: &str) -> bool {
     )
 }
 
-/// The trees of `stream`, with every group without delimiters opened up, as the Rust parser
-/// reads through the groups that a `macro_rules!` fragment arrives in.
-pub(crate) fn flatten_none(stream: TokenStream) -> Vec<TokenTree> {
-    let mut trees = Vec::new();
-    for token in stream {
+/// The trees of `trees`, with every group without delimiters opened up, as the Rust parser
+/// reads through the groups that a `macro_rules!` fragment arrives in; borrowed when there is
+/// none.
+pub(crate) fn flatten_none(trees: &[TokenTree]) -> Cow<'_, [TokenTree]> {
+    if !trees.iter().any(is_none_group) {
+        return Cow::Borrowed(trees);
+    }
+    let mut flat = Vec::new();
+    push_flattened(trees, &mut flat);
+    Cow::Owned(flat)
+}
+
+fn is_none_group(token: &TokenTree) -> bool {
+    matches!(token, TokenTree::Group(group) if group.delimiter() == Delimiter::None)
+}
+
+fn push_flattened(trees: &[TokenTree], flat: &mut Vec<TokenTree>) {
+    for token in trees {
         match token {
             TokenTree::Group(group) if group.delimiter() == Delimiter::None => {
-                trees.extend(flatten_none(group.stream()));
+                push_flattened(group.trees(), flat);
             }
-            token => trees.push(token),
+            token => flat.push(token.clone()),
         }
     }
-    trees
 }

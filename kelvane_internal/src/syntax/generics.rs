@@ -133,14 +133,10 @@ impl Generics {
 
     /// Inserts `'name` as the first parameter.
     pub(crate) fn insert_lifetime(&mut self, lifetime: &TokenStream) {
-        let ident = lifetime
-            .clone()
-            .into_iter()
-            .find_map(|token| match token {
-                TokenTree::Ident(ident) => Some(ident),
-                _ => None,
-            })
-            .expect("internal error: a lifetime without its name");
+        let Some(TokenTree::Ident(ident)) = lifetime.trees().last() else {
+            panic!("internal error: a lifetime without its name");
+        };
+        let ident = ident.clone();
         let comma = (!self.params.is_empty()).then(|| Punct::new(',', Spacing::Alone));
         self.params.insert(
             0,
@@ -163,16 +159,22 @@ impl Generics {
             .get_or_insert_with(|| Punct::new('>', Spacing::Alone));
     }
 
-    /// A copy with `rewrite` applied to every bound, type, default and predicate.
-    pub(crate) fn rewritten(&self, mut rewrite: impl FnMut(&TokenStream) -> TokenStream) -> Self {
+    /// A copy with every bound, type, default and predicate replaced by what `rewrite` makes
+    /// of it, where it makes anything.
+    pub(crate) fn rewritten(&self, rewrite: &dyn Fn(&TokenStream) -> Option<TokenStream>) -> Self {
         let mut generics = self.clone();
         for param in &mut generics.params {
-            param.bounds = rewrite(&param.bounds);
-            param.default = rewrite(&param.default);
+            for run in [&mut param.bounds, &mut param.default] {
+                if let Some(rewritten) = rewrite(run) {
+                    *run = rewritten;
+                }
+            }
         }
         if let Some(where_clause) = &mut generics.where_clause {
             for (predicate, _) in &mut where_clause.predicates {
-                *predicate = rewrite(predicate);
+                if let Some(rewritten) = rewrite(predicate) {
+                    *predicate = rewritten;
+                }
             }
         }
         generics
@@ -258,10 +260,9 @@ impl GenericParam {
         let opened: Vec<TokenTree>;
         if let Some(TokenTree::Group(group)) = cursor.peek() {
             if group.delimiter() == Delimiter::None {
-                opened = flatten_none(group.stream())
-                    .into_iter()
-                    .chain(cursor.rest()[1..].iter().cloned())
-                    .collect();
+                let mut trees = flatten_none(group.trees()).into_owned();
+                trees.extend_from_slice(&cursor.rest()[1..]);
+                opened = trees;
                 cursor = Cursor::new(&opened, Span::call_site());
             }
         }

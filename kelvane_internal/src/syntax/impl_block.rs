@@ -120,8 +120,7 @@ impl ImplBlock {
         if !cursor.is_empty() {
             return Err(cursor.error("unexpected token"));
         }
-        let body: Vec<TokenTree> = brace.stream().into_iter().collect();
-        let mut body = Cursor::new(&body, brace.span_close());
+        let mut body = Cursor::new(brace.trees(), brace.span_close());
         let inner_attrs = Attribute::read_inner(&mut body);
         let mut items = Vec::new();
         while !body.is_empty() {
@@ -165,7 +164,7 @@ fn starts_impl_generics(tokens: &[TokenTree]) -> bool {
     // A `macro_rules!` lifetime fragment arrives in a group without delimiters.
     let lifetime_fragment = matches!(tokens.get(1), Some(TokenTree::Group(group))
         if group.delimiter() == Delimiter::None
-            && is_punct(flatten_none(group.stream()).first(), '\''));
+            && is_punct(flatten_none(group.trees()).first(), '\''));
     is_punct(tokens.get(1), '>')
         || is_punct(tokens.get(1), '#')
         || is_keyword(tokens.get(1), "const")
@@ -182,13 +181,14 @@ fn read_trait(cursor: &mut Cursor<'_>) -> Option<(Vec<TokenTree>, Ident)> {
     if let (Some(TokenTree::Group(group)), Some(TokenTree::Ident(for_token))) =
         (cursor.peek(), cursor.peek_nth(1))
     {
-        let path = flatten_none(group.stream());
+        let inner = group.trees();
+        let path = flatten_none(inner);
         if group.delimiter() == Delimiter::None
             && is_keyword(cursor.peek_nth(1), "for")
             && path_length(&path) == Some(path.len())
         {
             cursor.advance(2);
-            return Some((path, for_token.clone()));
+            return Some((path.into_owned(), for_token.clone()));
         }
     }
     let length = path_length(cursor.rest())?;
@@ -319,10 +319,7 @@ pub(crate) fn is_path_type(tokens: &[TokenTree]) -> bool {
 /// `tokens` out of the groups without delimiters around all of them.
 fn ungroup(tokens: &[TokenTree]) -> Vec<TokenTree> {
     match tokens {
-        [TokenTree::Group(group)] if group.delimiter() == Delimiter::None => {
-            let inner: Vec<TokenTree> = group.stream().into_iter().collect();
-            ungroup(&inner)
-        }
+        [TokenTree::Group(group)] if group.delimiter() == Delimiter::None => ungroup(group.trees()),
         tokens => tokens.to_vec(),
     }
 }
@@ -333,8 +330,7 @@ impl ImplItem {
     fn read(cursor: &mut Cursor<'_>) -> Self {
         if let Some(TokenTree::Group(group)) = cursor.peek() {
             if group.delimiter() == Delimiter::None {
-                let inner: Vec<TokenTree> = group.stream().into_iter().collect();
-                let mut inner_cursor = Cursor::new(&inner, group.span_close());
+                let mut inner_cursor = Cursor::new(group.trees(), group.span_close());
                 let item = Self::read(&mut inner_cursor);
                 if inner_cursor.is_empty() && !matches!(item, Self::Other(_)) {
                     cursor.next();
@@ -362,8 +358,7 @@ impl ImplItem {
         if is_fn {
             if let Some(sig) = Signature::read(cursor) {
                 if let Some(brace) = cursor.eat_block() {
-                    let body: Vec<TokenTree> = brace.stream().into_iter().collect();
-                    let mut body_cursor = Cursor::new(&body, brace.span_close());
+                    let mut body_cursor = Cursor::new(brace.trees(), brace.span_close());
                     let mut attrs = attrs;
                     attrs.extend(Attribute::read_inner(&mut body_cursor));
                     return Self::Fn(Box::new(ImplItemFn {
@@ -535,9 +530,8 @@ impl ToTokens for Signature {
 
 /// The parameters in `paren`, each with its comma, and the variadic `...` after them.
 fn read_inputs(paren: &Group) -> (Vec<(FnArg, Option<Punct>)>, TokenStream) {
-    let tokens: Vec<TokenTree> = paren.stream().into_iter().collect();
     let mut inputs = Vec::new();
-    for (tokens, comma) in split_commas(&tokens) {
+    for (tokens, comma) in split_commas(paren.trees()) {
         inputs.push((FnArg::read(tokens), comma.cloned()));
     }
     let mut variadic = TokenStream::new();

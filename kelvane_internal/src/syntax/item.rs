@@ -17,6 +17,8 @@ pub(crate) struct Item {
     /// The generics, with the where clause wherever the item writes it.
     pub(crate) generics: Generics,
     pub(crate) data: Data,
+    /// Where the group of the fields or variants stands; `None` for a unit struct.
+    pub(crate) body: Option<Body>,
 }
 
 /// What the item holds.
@@ -64,24 +66,37 @@ impl Item {
     /// Reads a struct or an enum; `None` for any other item.
     pub(crate) fn read(tokens: &[TokenTree]) -> Option<Self> {
         let mut cursor = Cursor::new(tokens, Span::call_site());
+        let attrs = Attribute::read_outer(&mut cursor);
+        Self::read_after(attrs, cursor)
+    }
+
+    /// Reads the struct or enum whose outer attributes `attrs` were read before `cursor`;
+    /// `None` for any other item.
+    pub(crate) fn read_after(attrs: Vec<Attribute>, mut cursor: Cursor<'_>) -> Option<Self> {
         let Head {
-            attrs,
             vis,
             is_struct,
             ident,
             mut generics,
         } = Head::read(&mut cursor)?;
-        let data = if is_struct {
+        let from_end = cursor.rest().len();
+        let body = |variants| Some(Body { from_end, variants });
+        let (data, body) = if is_struct {
             let fields = Fields::read(&mut cursor);
             if matches!(fields, Fields::Unnamed(..)) {
                 generics.read_where(&mut cursor);
             }
             cursor.eat_punct(';');
-            Data::Struct(fields)
+            let body = if matches!(fields, Fields::Unit) {
+                None
+            } else {
+                body(false)
+            };
+            (Data::Struct(fields), body)
         } else {
             let brace = cursor.eat_group(Delimiter::Brace)?;
             let variants = split_variants(brace)?;
-            Data::Enum(brace.clone(), variants)
+            (Data::Enum(brace.clone(), variants), body(true))
         };
         cursor.is_empty().then_some(Self {
             attrs,
@@ -89,6 +104,7 @@ impl Item {
             ident,
             generics,
             data,
+            body,
         })
     }
 
@@ -108,33 +124,37 @@ impl Item {
 }
 
 /// Where the group of a struct's fields or an enum's variants stands among the item's tokens.
-pub(crate) enum Body {
-    Fields(usize),
-    Variants(usize),
+#[derive(Clone, Copy)]
+pub(crate) struct Body {
+    /// The number of trees from the group to the end of the item, the group included, so
+    /// that the position holds in the item's tokens with or without its outer attributes.
+    pub(crate) from_end: usize,
+    /// Whether the group holds variants rather than fields.
+    pub(crate) variants: bool,
 }
 
-/// The position in `tokens` of the group that holds a struct's fields or an enum's variants;
+/// Where the group that holds a struct's fields or an enum's variants stands in `tokens`;
 /// `None` for a unit struct and for any other item.
 pub(crate) fn body_position(tokens: &[TokenTree]) -> Option<Body> {
     let mut cursor = Cursor::new(tokens, Span::call_site());
+    Attribute::read_outer(&mut cursor);
     let head = Head::read(&mut cursor)?;
-    let position = tokens.len() - cursor.rest().len();
-    match cursor.peek() {
-        Some(TokenTree::Group(group)) if !head.is_struct => {
-            (group.delimiter() == Delimiter::Brace).then_some(Body::Variants(position))
-        }
-        Some(TokenTree::Group(group))
-            if matches!(group.delimiter(), Delimiter::Brace | Delimiter::Parenthesis) =>
-        {
-            Some(Body::Fields(position))
-        }
-        _ => None,
-    }
+    let Some(TokenTree::Group(group)) = cursor.peek() else {
+        return None;
+    };
+    let holds_body = match group.delimiter() {
+        Delimiter::Brace => true,
+        Delimiter::Parenthesis => head.is_struct,
+        Delimiter::Bracket | Delimiter::None => false,
+    };
+    holds_body.then_some(Body {
+        from_end: cursor.rest().len(),
+        variants: !head.is_struct,
+    })
 }
 
-/// What comes before the fields or variants of a struct or enum.
+/// What comes between the outer attributes and the fields or variants of a struct or enum.
 struct Head {
-    attrs: Vec<Attribute>,
     vis: Visibility,
     is_struct: bool,
     ident: Ident,
@@ -143,9 +163,9 @@ struct Head {
 }
 
 impl Head {
-    /// Reads the head of a struct or enum up to its fields or variants; `None` for another item.
+    /// Reads the head of a struct or enum after its outer attributes, up to its fields or
+    /// variants; `None` for another item.
     fn read(cursor: &mut Cursor<'_>) -> Option<Self> {
-        let attrs = Attribute::read_outer(cursor);
         let vis = Visibility::read(cursor);
         let is_struct = cursor.eat_keyword("struct").is_some();
         if !is_struct && cursor.eat_keyword("enum").is_none() {
@@ -155,7 +175,6 @@ impl Head {
         let mut generics = Generics::read(cursor);
         generics.read_where(cursor);
         Some(Self {
-            attrs,
             vis,
             is_struct,
             ident,
@@ -191,9 +210,9 @@ impl Fields {
 
 /// The fields in `group`, named or not.
 fn read_fields(group: &Group, named: bool) -> Vec<Field> {
-    let tokens: Vec<TokenTree> = group.stream().into_iter().collect();
+    let tokens = group.trees();
     let mut fields = Vec::new();
-    for (tokens, _) in split_commas(&tokens) {
+    for (tokens, _) in split_commas(tokens) {
         fields.push(Field::read(tokens, named));
     }
     fields
@@ -235,8 +254,8 @@ impl Field {
 
 /// The variants in the braces of an enum.
 fn split_variants(brace: &Group) -> Option<Vec<Variant>> {
-    let tokens: Vec<TokenTree> = brace.stream().into_iter().collect();
-    let mut cursor = Cursor::new(&tokens, brace.span_close());
+    let tokens = brace.trees();
+    let mut cursor = Cursor::new(tokens, brace.span_close());
     let mut variants = Vec::new();
     while !cursor.is_empty() {
         let attrs = Attribute::read_outer(&mut cursor);
@@ -311,10 +330,11 @@ impl Visibility {
     pub(crate) fn read(cursor: &mut Cursor<'_>) -> Self {
         if let Some(TokenTree::Group(group)) = cursor.peek() {
             if group.delimiter() == Delimiter::None {
-                let trees = flatten_none(group.stream());
+                let inner = group.trees();
+                let trees = flatten_none(inner);
                 if trees.is_empty() || is_keyword(trees.first(), "pub") {
                     cursor.next();
-                    return Self(trees.into_iter().collect());
+                    return Self(trees.iter().cloned().collect());
                 }
             }
         }
@@ -323,9 +343,9 @@ impl Visibility {
         };
         let mut tokens: TokenStream = TokenTree::Ident(pub_token.clone()).into();
         if let Some(TokenTree::Group(group)) = cursor.peek() {
-            let inner: Vec<TokenTree> = group.stream().into_iter().collect();
+            let inner = group.trees();
             let restricted = group.delimiter() == Delimiter::Parenthesis
-                && match &inner[..] {
+                && match inner {
                     [TokenTree::Ident(ident)] => {
                         matches!(ident.to_string().as_str(), "crate" | "self" | "super")
                     }
@@ -342,9 +362,8 @@ impl Visibility {
 
     /// The span of a plain `pub`, the visibility that generated items narrow.
     pub(crate) fn plain_pub(&self) -> Option<Span> {
-        let mut tokens = self.0.clone().into_iter();
-        match (tokens.next(), tokens.next()) {
-            (Some(TokenTree::Ident(ident)), None) if ident_eq(&ident, "pub") => Some(ident.span()),
+        match self.0.trees() {
+            [TokenTree::Ident(ident)] if ident_eq(ident, "pub") => Some(ident.span()),
             _ => None,
         }
     }

@@ -17,7 +17,9 @@ mod stream;
 mod tokens;
 
 pub(crate) use self::attr::{read_mod_path, Attribute, AttributeSlice, Meta, MetaKind};
-pub(crate) use self::cursor::{flatten_none, split_commas, starts_macro_call, Cursor};
+pub(crate) use self::cursor::{
+    flatten_none, is_arrow_head, split_commas, starts_macro_call, starts_path_sep, Cursor,
+};
 pub(crate) use self::error::{Error, Result};
 pub(crate) use self::generics::{Generics, ParamKind, WhereClause};
 pub(crate) use self::impl_block::{
@@ -26,8 +28,8 @@ pub(crate) use self::impl_block::{
 pub(crate) use self::item::{body_position, Body, Data, Field, Fields, Item, Variant, Visibility};
 pub(crate) use self::quote::{punct, ToTokens};
 pub(crate) use self::tokens::{
-    from_compiler, ident_eq, into_compiler, is_keyword, is_name, is_punct, Delimiter, Group, Ident,
-    Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+    from_compiler, ident_eq, into_compiler, is_keyword, is_name, is_name_among, is_punct,
+    same_name, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
 };
 #[cfg(test)]
 pub(crate) use self::tokens::{lex, spaced};

@@ -6,7 +6,7 @@
 //! lexer would give it.
 
 use super::tokens::{
-    append, push, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+    Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
 };
 
 /// What can be written into output tokens.
@@ -24,7 +24,7 @@ pub(crate) trait ToTokens {
 
 impl ToTokens for TokenStream {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        append(tokens, self);
+        tokens.append(self);
     }
 
     fn to_token_stream(&self) -> TokenStream {
@@ -34,7 +34,7 @@ impl ToTokens for TokenStream {
 
 impl ToTokens for TokenTree {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        push(tokens, self.clone());
+        tokens.push(self.clone());
     }
 }
 
@@ -48,7 +48,7 @@ macro_rules! tree_to_tokens {
     ($($ty:ident)*) => {$(
         impl ToTokens for $ty {
             fn to_tokens(&self, tokens: &mut TokenStream) {
-                push(tokens, TokenTree::$ty(self.clone()));
+                tokens.push(TokenTree::$ty(self.clone()));
             }
         }
     )*};
@@ -87,7 +87,7 @@ pub(crate) fn punct(ch: char, spacing: Spacing, span: Span) -> Punct {
 
 /// Appends the template identifier `text` at `span`.
 pub(crate) fn push_ident(tokens: &mut TokenStream, text: &str, span: Span) {
-    push(tokens, TokenTree::Ident(Ident::new(text, span)));
+    tokens.push(TokenTree::Ident(Ident::new(text, span)));
 }
 
 /// Appends the template punctuation `text` (one or more characters, such as `::`) at `span`;
@@ -108,10 +108,11 @@ pub(crate) fn push_punct(tokens: &mut TokenStream, text: &str, then: &str, span:
         } else {
             Spacing::Alone
         };
-        push(
-            tokens,
-            TokenTree::Punct(punct(char::from(chars[index]), spacing, span)),
-        );
+        tokens.push(TokenTree::Punct(punct(
+            char::from(chars[index]),
+            spacing,
+            span,
+        )));
         index += 1;
     }
 }
@@ -152,7 +153,7 @@ pub(crate) fn push_group(
 ) {
     let mut group = Group::new(delimiter, inner);
     group.set_span(span);
-    push(tokens, TokenTree::Group(group));
+    tokens.push(TokenTree::Group(group));
 }
 
 /// The tokens of a template, each at `Span::call_site()`; `#var` writes the tokens of `var`.

@@ -8,10 +8,6 @@
 //! from the input keeps the compiler's group, opened on first use and written out again
 //! as it is. The output reaches the compiler in one call per group that the macro built.
 
-// In the unit tests the crate runs on `proc-macro2`'s streams; this module is compiled there
-// for its own tests only.
-#![cfg_attr(test, allow(dead_code))]
-
 use std::cell::OnceCell;
 use std::fmt;
 use std::rc::Rc;
@@ -77,6 +73,11 @@ impl TokenStream {
 
     pub(crate) fn is_empty(&self) -> bool {
         self.trees.is_empty()
+    }
+
+    /// The trees, for reading.
+    pub(crate) fn trees(&self) -> &[TokenTree] {
+        &self.trees
     }
 
     /// Appends `tree`.
@@ -215,6 +216,12 @@ impl TokenTree {
     }
 }
 
+impl From<Group> for TokenTree {
+    fn from(group: Group) -> Self {
+        Self::Group(group)
+    }
+}
+
 impl From<compiler::TokenTree> for TokenTree {
     fn from(tree: compiler::TokenTree) -> Self {
         match tree {
@@ -257,12 +264,22 @@ impl Group {
 
     /// The trees inside the delimiters.
     pub(crate) fn stream(&self) -> TokenStream {
+        TokenStream {
+            trees: self.trees().to_vec(),
+        }
+    }
+
+    /// The trees inside the delimiters, for reading; a group read from the compiler is opened
+    /// on the first call.
+    pub(crate) fn trees(&self) -> &[TokenTree] {
         match &self.content {
-            Content::Built(built) => built.stream.clone(),
-            Content::Read(read) => read
-                .stream
-                .get_or_init(|| TokenStream::from(read.group.stream()))
-                .clone(),
+            Content::Built(built) => &built.stream.trees,
+            Content::Read(read) => {
+                &read
+                    .stream
+                    .get_or_init(|| TokenStream::from(read.group.stream()))
+                    .trees
+            }
         }
     }
 

@@ -1,9 +1,9 @@
 //! The `crate = path` argument, and the path through which generated code names the runtime crate.
 
-use super::same_name;
 use crate::syntax::quote::{push_ident, push_punct};
 use crate::syntax::{
-    is_punct, Cursor, Delimiter, Error, Ident, Result, Span, ToTokens, TokenStream, TokenTree,
+    flatten_none, is_punct, same_name, Cursor, Error, Ident, Result, Span, ToTokens, TokenStream,
+    TokenTree,
 };
 
 /// The path of the runtime crate in generated code: `::kelvane`, or the path given with
@@ -60,11 +60,10 @@ impl CratePath {
     /// Fails when the given path starts with one of `params`, the generic parameters that
     /// would take its place where the generated code names the path.
     pub(crate) fn ensure_not_shadowed(&self, params: &[&Ident]) -> Result<()> {
-        let first = self
-            .0
-            .as_ref()
-            .and_then(|path| path.clone().into_iter().next());
-        let Some(TokenTree::Ident(first)) = first else {
+        let Some(path) = &self.0 else {
+            return Ok(());
+        };
+        let Some(TokenTree::Ident(first)) = path.trees().first().cloned() else {
             return Ok(());
         };
         if params.iter().any(|param| same_name(param, &first)) {
@@ -109,7 +108,7 @@ impl ToTokens for CratePathAt<'_> {
 /// `value` read as a plain path (segments without generic arguments, with or without a
 /// leading `::`), written as it is or inside a string literal.
 fn plain_path(value: &[TokenTree]) -> Option<TokenStream> {
-    let trees = flatten(value);
+    let trees = flatten_none(value);
     if let [TokenTree::Literal(literal)] = &trees[..] {
         let text = literal.to_string();
         let content = string_content(&text)?;
@@ -121,22 +120,7 @@ fn plain_path(value: &[TokenTree]) -> Option<TokenStream> {
         }
         return is_mod_path(&trees).then(|| trees.into_iter().collect());
     }
-    is_mod_path(&trees).then(|| trees.into_iter().collect())
-}
-
-/// The trees of `value`, with groups without delimiters opened up.
-fn flatten(value: &[TokenTree]) -> Vec<TokenTree> {
-    let mut trees = Vec::new();
-    for token in value {
-        match token {
-            TokenTree::Group(group) if group.delimiter() == Delimiter::None => {
-                let inner: Vec<TokenTree> = group.stream().into_iter().collect();
-                trees.extend(flatten(&inner));
-            }
-            token => trees.push(token.clone()),
-        }
-    }
-    trees
+    is_mod_path(&trees).then(|| trees.iter().cloned().collect())
 }
 
 /// The text of a string literal without escapes or suffix, plain or raw; `None` for any other
@@ -150,7 +134,7 @@ fn string_content(literal: &str) -> Option<&str> {
     let end = content.rfind('"')?;
     let (content, closing) = content.split_at(end);
     // A suffix (`"kv"x`) is no part of a string that the compiler accepts.
-    if &closing[1..] != hash_marks || (raw.is_none() && content.contains('\\')) {
+    if &closing[1..] != hash_marks || (raw.is_none() && content.as_bytes().contains(&b'\\')) {
         return None;
     }
     Some(content)

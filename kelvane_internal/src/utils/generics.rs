@@ -19,10 +19,10 @@ pub(crate) fn determine_lifetime_name(
 ) {
     let mut found = lifetime_params(generics);
     for tokens in generics.runs() {
-        collect_declared_lifetimes(tokens, &mut found);
+        collect_declared_lifetimes(tokens.trees(), &mut found);
     }
     for field in fields {
-        collect_token_lifetimes(&field.ty, &mut found);
+        collect_token_lifetimes(field.ty.trees(), &mut found);
     }
     while found
         .iter()
@@ -42,8 +42,7 @@ fn lifetime_text(ident: &Ident) -> String {
 /// Records the lifetimes that `tokens` declare: those of each `for<...>` binder, and every
 /// lifetime in a macro's tokens, since a binder in them may end up in the type. (What the
 /// macro's own definition declares stays unseen.)
-fn collect_declared_lifetimes(tokens: &TokenStream, found: &mut Vec<String>) {
-    let tokens: Vec<TokenTree> = tokens.clone().into_iter().collect();
+fn collect_declared_lifetimes(tokens: &[TokenTree], found: &mut Vec<String>) {
     let mut index = 0;
     while index < tokens.len() {
         match &tokens[index] {
@@ -65,7 +64,7 @@ fn collect_declared_lifetimes(tokens: &TokenStream, found: &mut Vec<String>) {
                             found.push(lifetime_text(ident));
                         }
                         // A `macro_rules!` lifetime fragment, in a group without delimiters.
-                        TokenTree::Group(group) => collect_token_lifetimes(&group.stream(), found),
+                        TokenTree::Group(group) => collect_token_lifetimes(group.trees(), found),
                         _ => {}
                     }
                     index += 1;
@@ -73,11 +72,11 @@ fn collect_declared_lifetimes(tokens: &TokenStream, found: &mut Vec<String>) {
             }
             TokenTree::Ident(_) if is_punct(tokens.get(index + 1), '!') => {
                 if let Some(TokenTree::Group(group)) = tokens.get(index + 2) {
-                    collect_token_lifetimes(&group.stream(), found);
+                    collect_token_lifetimes(group.trees(), found);
                     index += 2;
                 }
             }
-            TokenTree::Group(group) => collect_declared_lifetimes(&group.stream(), found),
+            TokenTree::Group(group) => collect_declared_lifetimes(group.trees(), found),
             _ => {}
         }
         index += 1;
@@ -85,16 +84,16 @@ fn collect_declared_lifetimes(tokens: &TokenStream, found: &mut Vec<String>) {
 }
 
 /// Records every lifetime in `tokens`, groups included: an apostrophe joined to an identifier.
-fn collect_token_lifetimes(tokens: &TokenStream, found: &mut Vec<String>) {
+fn collect_token_lifetimes(tokens: &[TokenTree], found: &mut Vec<String>) {
     let mut after_apostrophe = false;
-    for token in tokens.clone() {
-        match &token {
+    for token in tokens {
+        match token {
             TokenTree::Ident(ident) if after_apostrophe => found.push(lifetime_text(ident)),
-            TokenTree::Group(group) => collect_token_lifetimes(&group.stream(), found),
+            TokenTree::Group(group) => collect_token_lifetimes(group.trees(), found),
             TokenTree::Ident(_) | TokenTree::Punct(_) | TokenTree::Literal(_) => {}
         }
         after_apostrophe = matches!(
-            &token,
+            token,
             TokenTree::Punct(punct) if punct.as_char() == '\'' && punct.spacing() == Spacing::Joint
         );
     }
@@ -122,13 +121,9 @@ pub(crate) fn lifetime(name: &str) -> TokenStream {
     .collect()
 }
 
-/// The predicate `$orig_ident $ty_generics: $lifetime`.
-pub(crate) fn outlives_predicate(
-    orig_ident: &Ident,
-    orig_generics: &Generics,
-    lifetime: &TokenStream,
-) -> TokenStream {
-    let mut tokens = item_type(orig_ident, orig_generics);
+/// The predicate `$self_ty: $lifetime`, `self_ty` being the item's own type.
+pub(crate) fn outlives_predicate(self_ty: &[TokenTree], lifetime: &TokenStream) -> TokenStream {
+    let mut tokens: TokenStream = self_ty.iter().cloned().collect();
     Punct::new(':', Spacing::Alone).to_tokens(&mut tokens);
     lifetime.to_tokens(&mut tokens);
     tokens
@@ -288,7 +283,8 @@ mod tests {
             let mut projected = orig.clone();
             let lifetime = lifetime("'pin");
             projected.insert_lifetime(&lifetime);
-            let bound = outlives_predicate(&ident, &orig, &lifetime);
+            let self_ty: Vec<TokenTree> = super::item_type(&ident, &orig).into_iter().collect();
+            let bound = outlives_predicate(&self_ty, &lifetime);
             let mut written = projected.to_token_stream();
             written.extend([projected.where_tokens()]);
             assert_eq!(

@@ -14,14 +14,8 @@ pub(crate) use self::generics::{
 pub(crate) use self::receiver::{contains_ident, ReplaceReceiver};
 
 use crate::syntax::{
-    is_name, Ident, Punct, Spacing, Span, ToTokens, TokenStream, TokenTree, WhereClause,
+    same_name, Punct, Spacing, Span, ToTokens, TokenStream, TokenTree, WhereClause,
 };
-
-/// Whether `a` and `b` are the same name, each written plain or raw.
-pub(crate) fn same_name(a: &Ident, b: &Ident) -> bool {
-    let b = b.to_string();
-    is_name(a, b.strip_prefix("r#").unwrap_or(&b))
-}
 
 /// Whether the paths `a` and `b`, identifiers and `::` only, are the same path, each name
 /// written plain or raw.

@@ -11,17 +11,27 @@
 //! or `enum`.
 
 use crate::syntax::{
-    ident_eq, is_punct, starts_macro_call, Delimiter, Generics, Group, Spacing, Span, TokenStream,
-    TokenTree,
+    ident_eq, is_arrow_head, is_punct, starts_macro_call, starts_path_sep, Delimiter, Generics,
+    Group, Spacing, Span, TokenStream, TokenTree,
 };
 
 /// Whether the identifier `name` occurs anywhere in `tokens`, groups included.
 pub(crate) fn contains_ident(tokens: &TokenStream, name: &str) -> bool {
-    tokens.clone().into_iter().any(|token| match token {
-        TokenTree::Ident(ident) => ident_eq(&ident, name),
-        TokenTree::Group(group) => contains_ident(&group.stream(), name),
-        TokenTree::Literal(_) | TokenTree::Punct(_) => false,
-    })
+    trees_contain_ident(tokens.trees(), name)
+}
+
+fn trees_contain_ident(trees: &[TokenTree], name: &str) -> bool {
+    for token in trees {
+        let found = match token {
+            TokenTree::Ident(ident) => ident_eq(ident, name),
+            TokenTree::Group(group) => trees_contain_ident(group.trees(), name),
+            TokenTree::Literal(_) | TokenTree::Punct(_) => false,
+        };
+        if found {
+            return true;
+        }
+    }
+    false
 }
 
 /// The keywords that start an item whose `Self` is its own.
@@ -30,8 +40,7 @@ const OWN_SELF_KEYWORDS: &[&str] = &["impl", "trait", "struct", "enum"];
 /// Whether tokens may declare a `Self` of their own, groups included: a function (`fn name`,
 /// `fn $name`; `fn(u8)` is a pointer type) or an item whose `Self` is its own, a union
 /// (`union U`) among them.
-fn declares_own_self(tokens: &TokenStream) -> bool {
-    let tokens: Vec<TokenTree> = tokens.clone().into_iter().collect();
+fn declares_own_self(tokens: &[TokenTree]) -> bool {
     tokens.iter().enumerate().any(|(at, token)| match token {
         TokenTree::Ident(ident) if ident_eq(ident, "fn") => !matches!(
             tokens.get(at + 1),
@@ -42,7 +51,7 @@ fn declares_own_self(tokens: &TokenStream) -> bool {
             matches!(tokens.get(at + 1), Some(TokenTree::Ident(_)))
         }
         TokenTree::Ident(ident) => OWN_SELF_KEYWORDS.iter().any(|name| ident_eq(ident, name)),
-        TokenTree::Group(group) => declares_own_self(&group.stream()),
+        TokenTree::Group(group) => declares_own_self(group.trees()),
         TokenTree::Literal(_) | TokenTree::Punct(_) => false,
     })
 }
@@ -61,18 +70,23 @@ enum Context {
 impl ReplaceReceiver<'_> {
     /// The tokens of the type `ty` with `Self` replaced; a type that names no `Self` is kept.
     pub(crate) fn replaced_type(&self, ty: &TokenStream) -> TokenStream {
-        if !contains_ident(ty, "Self") {
-            return ty.clone();
-        }
-        let tokens: Vec<TokenTree> = ty.clone().into_iter().collect();
-        let mut out = Vec::with_capacity(tokens.len());
-        self.run(&tokens, Context::Type, &mut out);
-        out.into_iter().collect()
+        self.replaced(ty).unwrap_or_else(|| ty.clone())
     }
 
     /// A copy of `generics` with `Self` replaced, where clause included.
     pub(crate) fn replaced_generics(&self, generics: &Generics) -> Generics {
-        generics.rewritten(|tokens| self.replaced_type(tokens))
+        generics.rewritten(&|tokens| self.replaced(tokens))
+    }
+
+    /// The tokens of the type `ty` with `Self` replaced; `None` for a type that names no `Self`.
+    fn replaced(&self, ty: &TokenStream) -> Option<TokenStream> {
+        let tokens = ty.trees();
+        if !trees_contain_ident(tokens, "Self") {
+            return None;
+        }
+        let mut out = Vec::with_capacity(tokens.len());
+        self.run(tokens, Context::Type, &mut out);
+        Some(out.into_iter().collect())
     }
 
     /// The self type with every top-level token at `span`.
@@ -98,7 +112,7 @@ impl ReplaceReceiver<'_> {
                         }
                         depth += 1;
                     }
-                    '>' if !is_arrow(previous) => depth = depth.saturating_sub(1),
+                    '>' if !previous.is_some_and(is_arrow_head) => depth = depth.saturating_sub(1),
                     _ => {}
                 }
             }
@@ -172,15 +186,15 @@ impl ReplaceReceiver<'_> {
     /// `Self` of its own stays as written.
     fn group(&self, group: &Group, context: Context) -> TokenTree {
         let context = match group.delimiter() {
-            Delimiter::Brace if declares_own_self(&group.stream()) => {
+            Delimiter::Brace if declares_own_self(group.trees()) => {
                 return TokenTree::Group(group.clone());
             }
             Delimiter::Brace => Context::Expr,
             Delimiter::Parenthesis | Delimiter::Bracket | Delimiter::None => context,
         };
-        let inner: Vec<TokenTree> = group.stream().into_iter().collect();
+        let inner = group.trees();
         let mut rewritten = Vec::with_capacity(inner.len());
-        self.run(&inner, context, &mut rewritten);
+        self.run(inner, context, &mut rewritten);
         let mut new = Group::new(group.delimiter(), rewritten.into_iter().collect());
         new.set_span(group.span());
         TokenTree::Group(new)
@@ -190,8 +204,8 @@ impl ReplaceReceiver<'_> {
     /// of their own.
     fn macro_group(&self, group: &TokenTree) -> TokenTree {
         match group {
-            TokenTree::Group(group) if !declares_own_self(&group.stream()) => {
-                let mut new = Group::new(group.delimiter(), self.macro_tokens(&group.stream()));
+            TokenTree::Group(group) if !declares_own_self(group.trees()) => {
+                let mut new = Group::new(group.delimiter(), self.macro_tokens(group.trees()));
                 new.set_span(group.span());
                 TokenTree::Group(new)
             }
@@ -202,19 +216,19 @@ impl ReplaceReceiver<'_> {
     /// The tokens of a macro call with each `Self` as the type in turbofish form, which stands
     /// as a type, an expression and a pattern alike (`Foo::<T>::V(x)`, where a qualified
     /// `<Foo<T>>::V(x)` is no pattern).
-    fn macro_tokens(&self, tokens: &TokenStream) -> TokenStream {
+    fn macro_tokens(&self, tokens: &[TokenTree]) -> TokenStream {
         let mut out = Vec::new();
-        for token in tokens.clone() {
+        for token in tokens {
             match token {
-                TokenTree::Ident(ident) if ident_eq(&ident, "Self") => {
+                TokenTree::Ident(ident) if ident_eq(ident, "Self") => {
                     out.extend(self.self_ty_turbofish(ident.span()));
                 }
                 TokenTree::Group(group) => {
-                    let mut new = Group::new(group.delimiter(), self.macro_tokens(&group.stream()));
+                    let mut new = Group::new(group.delimiter(), self.macro_tokens(group.trees()));
                     new.set_span(group.span());
                     out.push(TokenTree::Group(new));
                 }
-                other => out.push(other),
+                other => out.push(other.clone()),
             }
         }
         out.into_iter().collect()
@@ -231,18 +245,6 @@ fn punct_at(ch: char, spacing: Spacing, span: Span) -> TokenTree {
     TokenTree::Punct(crate::syntax::punct(ch, spacing, span))
 }
 
-/// Whether `previous` joins a following `>` into `->` or `=>`.
-fn is_arrow(previous: Option<&TokenTree>) -> bool {
-    matches!(previous, Some(TokenTree::Punct(punct))
-        if matches!(punct.as_char(), '-' | '=') && punct.spacing() == Spacing::Joint)
-}
-
-/// Whether `tokens` start with `::`.
-fn starts_path_sep(tokens: &[TokenTree]) -> bool {
-    matches!(tokens, [TokenTree::Punct(first), TokenTree::Punct(second), ..]
-        if first.as_char() == ':' && first.spacing() == Spacing::Joint && second.as_char() == ':')
-}
-
 /// Whether the token at `index` follows a `::`.
 fn after_path_sep(tokens: &[TokenTree], index: usize) -> bool {
     index >= 2 && starts_path_sep(&tokens[index - 2..])
@@ -255,7 +257,10 @@ fn angle_length(tokens: &[TokenTree]) -> usize {
         if let TokenTree::Punct(punct) = &tokens[at] {
             match punct.as_char() {
                 '<' => depth += 1,
-                '>' if !is_arrow(at.checked_sub(1).map(|previous| &tokens[previous])) => {
+                '>' if !at
+                    .checked_sub(1)
+                    .is_some_and(|previous| is_arrow_head(&tokens[previous])) =>
+                {
                     depth = depth.saturating_sub(1);
                     if depth == 0 {
                         return at + 1;

@@ -2,12 +2,12 @@
 
 use super::super::args::{Args, DropMode, ProjReplace, UnpinMode};
 use crate::syntax::{
-    Attribute, Error, Field, Generics, Ident, Result, Span, TokenStream, TokenTree, Visibility,
-    WhereClause,
+    same_name, Attribute, Error, Field, Generics, Ident, Result, Span, TokenStream, TokenTree,
+    Visibility, WhereClause,
 };
 use crate::utils::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
-    same_name, type_and_const_params, CratePath, CratePathAt, ReplaceReceiver,
+    type_and_const_params, CratePath, CratePathAt, ReplaceReceiver,
 };
 
 /// The parts of the user's item that generation reads.
@@ -116,7 +116,7 @@ impl<'a> Context<'a> {
             .where_clause
             .clone()
             .unwrap_or_else(WhereClause::empty);
-        where_clause.push(outlives_predicate(name, generics, &lifetime));
+        where_clause.push(outlives_predicate(&self_ty, &lifetime));
         let mut unpin_generics = generics.clone();
         unpin_generics.insert_lifetime(&lifetime);
 
@@ -183,8 +183,11 @@ fn accepted_names(
 ) -> [Option<Ident>; 3] {
     const ARGUMENTS: [&str; 3] = ["project", "project_ref", "project_replace"];
     const DEFAULT_SUFFIXES: [&str; 3] = ["Projection", "ProjectionRef", "ProjectionOwned"];
-    let params = type_and_const_params(generics);
     let mut accepted: [Option<Ident>; 3] = [None, None, None];
+    if given.iter().all(Option::is_none) {
+        return accepted;
+    }
+    let params = type_and_const_params(generics);
     for (index, given_name) in given.into_iter().enumerate() {
         let Some(given_name) = given_name else {
             continue;

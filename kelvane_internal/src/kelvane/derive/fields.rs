@@ -132,7 +132,7 @@ fn field_binding(index: usize, field: &Field) -> Ident {
 /// The span of the last segment of `ty` when it is a path that ends in `PhantomPinned`,
 /// without generic arguments.
 fn phantom_pinned_span(ty: &TokenStream) -> Option<Span> {
-    let trees = flatten_none(ty.clone());
+    let trees = flatten_none(ty.trees());
     let mut cursor = Cursor::new(&trees, Span::call_site());
     let path = read_mod_path(&mut cursor).ok()?;
     match path.last() {
