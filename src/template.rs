@@ -110,7 +110,6 @@ macro_rules! __kelvane_project_struct {
                 [$($otl:tt)*] $otv:vis [$($otp:ty, $otpb:ident)?] [$($otu:ty, $otub:ident)?],
             )* ))?
         )?
-        unpin $unpin_mode:ident [$($unpin:tt)*] drop_guard [$($drop_guard:tt)*]
         stand_ins $projection:ident [$($left_out:tt)*] [$($impls:tt)*]
     ) => {
         $($before)*
@@ -149,9 +148,7 @@ macro_rules! __kelvane_project_struct {
 
         $crate::__private::impls! {
             [$($lints)*] $lt $vis $projection [$($left_out)*]
-            unpin $unpin_mode [$($unpin)*] drop_guard [$($drop_guard)*]
             impl [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*] {
-                #[allow(dead_code)]
                 #[inline]
                 $vis fn project<$lt>(
                     self: $crate::__private::Pin<&$lt mut Self>,
@@ -163,7 +160,6 @@ macro_rules! __kelvane_project_struct {
                     }
                 }
 
-                #[allow(dead_code)]
                 #[inline]
                 $vis fn project_ref<$lt>(
                     self: $crate::__private::Pin<&$lt Self>,
@@ -176,7 +172,6 @@ macro_rules! __kelvane_project_struct {
                 }
 
                 $(
-                    #[allow(dead_code)]
                     #[inline]
                     $vis fn $replace(
                         self: $crate::__private::Pin<&mut Self>,
@@ -256,7 +251,6 @@ macro_rules! __kelvane_project_enum {
                 )*))?,
             )*}
         )?
-        unpin $unpin_mode:ident [$($unpin:tt)*] drop_guard [$($drop_guard:tt)*]
         stand_ins $projection:ident [$($left_out:tt)*] [$($impls:tt)*]
     ) => {
         $($before)*
@@ -305,10 +299,8 @@ macro_rules! __kelvane_project_enum {
 
         $crate::__private::impls! {
             [$($lints)*] $lt $vis $projection [$($left_out)*]
-            unpin $unpin_mode [$($unpin)*] drop_guard [$($drop_guard)*]
             impl [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*] {
                 $(
-                    #[allow(dead_code)]
                     #[inline]
                     $vis fn project<$lt>(
                         self: $crate::__private::Pin<&$lt mut Self>,
@@ -325,7 +317,6 @@ macro_rules! __kelvane_project_enum {
                 )?
 
                 $(
-                    #[allow(dead_code)]
                     #[inline]
                     $vis fn project_ref<$lt>(
                         self: $crate::__private::Pin<&$lt Self>,
@@ -342,7 +333,6 @@ macro_rules! __kelvane_project_enum {
                 )?
 
                 $(
-                    #[allow(dead_code)]
                     #[inline]
                     $vis fn $replace(
                         self: $crate::__private::Pin<&mut Self>,
@@ -407,9 +397,8 @@ macro_rules! __kelvane_impls {
     (
         [$($lints:tt)*] $lt:lifetime $vis:vis $projection:ident [
             $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
-            $(project_replace $project_replace:lifetime)? $(drop $drop:lifetime)?
+            $(project_replace $project_replace:lifetime $replacement:ident)? $(drop $drop:lifetime)?
         ]
-        unpin $unpin_mode:ident [$($unpin:tt)*] drop_guard [$($drop_guard:tt)*]
         impl [$($impl_generics:tt)*] $name:tt [$($ty_generics:tt)*] [$($where:tt)*]
         {$($methods:tt)*}
         $(impl Copy for [$($copy_generics:tt)*] $ref:ident [$($copy_args:tt)*] [$($copy_where:tt)*])?
@@ -417,9 +406,9 @@ macro_rules! __kelvane_impls {
     ) => {
         $($lints)*
         #[allow(
+            dead_code,
             deprecated,
             unused_qualifications,
-            explicit_outlives_requirements,
             single_use_lifetimes,
             unreachable_pub
         )]
@@ -445,19 +434,17 @@ macro_rules! __kelvane_impls {
 
                 $(
                     #[doc(hidden)]
-                    #[allow(dead_code)]
                     $vis fn project<$project, $projection>(self: $crate::__private::Pin<&$project mut Self>) -> $projection where Self: $crate::__private::HasProjectArgument<$project>
                     {
-                        $crate::__private::stand_in()
+                        loop {}
                     }
                 )?
 
                 $(
                     #[doc(hidden)]
-                    #[allow(dead_code)]
                     $vis fn project_ref<$project_ref, $projection>(self: $crate::__private::Pin<&$project_ref Self>) -> $projection where Self: $crate::__private::HasProjectRefArgument<$project_ref>
                     {
-                        $crate::__private::stand_in()
+                        loop {}
                     }
                 )?
 
@@ -465,10 +452,9 @@ macro_rules! __kelvane_impls {
                 // nothing more.
                 $(
                     #[doc(hidden)]
-                    #[allow(dead_code)]
-                    $vis fn project_replace<$project_replace, $projection>(self: $crate::__private::Pin<&$project_replace mut Self>, _: impl $crate::__private::Sized) -> $projection where Self: $crate::__private::HasProjectReplaceArgument<$project_replace>
+                    $vis fn project_replace<$project_replace, $projection, $replacement>(self: $crate::__private::Pin<&$project_replace mut Self>, _: $replacement) -> $projection where Self: $crate::__private::HasProjectReplaceArgument<$project_replace>
                     {
-                        $crate::__private::stand_in()
+                        loop {}
                     }
                 )?
 
@@ -478,11 +464,10 @@ macro_rules! __kelvane_impls {
                 // finds it too.
                 $(
                     #[doc(hidden)]
-                    #[allow(dead_code)]
                     #[cfg_attr(clippy, allow(clippy::same_name_method))]
                     pub fn drop<$drop, $projection>(self: $crate::__private::Pin<&$drop mut Self>) -> $projection where Self: $crate::__private::RoutineRunsWhenDropped<$drop>
                     {
-                        $crate::__private::stand_in()
+                        loop {}
                     }
                 )?
             }
@@ -505,63 +490,7 @@ macro_rules! __kelvane_impls {
                 {}
             )?
 
-            $crate::__private::unpin! { $unpin_mode [$($unpin)*] $name [$($ty_generics)*] }
             $($impls)*
-            $crate::__private::drop_guard! {
-                [$($drop_guard)*] [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*]
-            }
         };
-    };
-}
-
-/// The `Unpin` impl of each way the arguments decide when the item is `Unpin`.
-///
-/// Its first and last tokens, `impl` and `{}`, and the path of `Unpin` come with the call, at
-/// the span where a conflicting `Unpin` impl of the user's is reported: the compiler reports an
-/// impl at the span from its first token to its last, and a note on an unmet bound at the path
-/// and the type. The where clause comes written, each bound at the span where an unmet one is
-/// reported. Each doc is one line: the compiler unescapes a string with line continuations
-/// every time it reads it.
-#[doc(hidden)]
-#[macro_export]
-macro_rules! __kelvane_unpin {
-    (
-        automatic [$impl:tt $body:tt [$($generics:tt)*] [$($unpin:tt)*] [$($where:tt)*]]
-        $name:tt [$($args:tt)*]
-    ) => {
-        #[doc = "`Unpin` exactly when the type of every `#[pin]` field is `Unpin`, whatever the other fields are: each bound `PinnedField<'_, T, _>: Unpin` holds where its field type `T` is `Unpin`. Generated by `#[kelvane]`."]
-        $impl $($generics)* $($unpin)* for $name $($args)* $($where)* $body
-    };
-    (
-        unsafe_unpin [$impl:tt $body:tt [$($generics:tt)*] [$($unpin:tt)*] [$($where:tt)*]]
-        $name:tt [$($args:tt)*]
-    ) => {
-        #[doc = "`Unpin` exactly where the `unsafe impl UnsafeUnpin` for this type applies: the bound `UnsafeUnpinImpl<'_, Self>: Applies` holds where `Self: UnsafeUnpin` does. Generated by `#[kelvane(UnsafeUnpin)]`."]
-        $impl $($generics)* $($unpin)* for $name $($args)* $($where)* $body
-    };
-    (
-        never [$impl:tt $body:tt [$($generics:tt)*] [$($unpin:tt)*] [$($where:tt)*]]
-        $name:tt [$($args:tt)*]
-    ) => {
-        #[doc = "Never applies: `NeverUnpin<'_>` is never `Unpin`, so this type is not `Unpin`, whatever its fields are. Generated by `#[kelvane(!Unpin)]`."]
-        $impl $($generics)* $($unpin)* for $name $($args)* $($where)* $body
-    };
-    // A user's `UnsafeUnpin` impl decides, without the argument: an error says so.
-    (conflicting [] $($rest:tt)*) => {};
-}
-
-/// The guard against a user's `impl Drop`: an impl that a user's `impl Drop` makes overlap with
-/// the runtime crate's impl for every type with a `Drop` impl. `[]` stands for none, with
-/// `PinnedDrop`.
-///
-/// Its first and last tokens, `impl` and the body, come with the call at the item's name, where
-/// the conflict is reported.
-#[doc(hidden)]
-#[macro_export]
-macro_rules! __kelvane_drop_guard {
-    ([] $($rest:tt)*) => {};
-    ([$impl:tt $body:tt] [$($impl_generics:tt)*] $name:tt [$($ty_generics:tt)*] [$($where:tt)*]) => {
-        #[doc(hidden)]
-        $impl $($impl_generics)* $crate::__private::UsePinnedDropInsteadOfDrop for $name $($ty_generics)* $($where)* $body
     };
 }

@@ -2,24 +2,18 @@
 
 use super::super::args::DropMode;
 use super::context::Context;
-use super::fields::bracketed;
 use super::markers::Marker;
 use super::output::doc_attribute;
 use crate::syntax::{Ident, Punct, Spacing, Span, TokenStream, TokenTree};
 
-/// The part of the template call for the guard against a user's `impl Drop`,
-/// `drop_guard [impl { .. }]` or, with `PinnedDrop`, `drop_guard []`; and the items that come
-/// written: with `PinnedDrop`, the `Drop` impl that pins `self`.
-pub(super) fn drop_part(cx: &Context<'_>) -> (TokenStream, TokenStream) {
-    let (guard, items) = match cx.drop_mode {
-        DropMode::Glue => (drop_guard(cx), TokenStream::new()),
-        DropMode::Routine(span) => (TokenStream::new(), pinned_drop_impl(cx, span)),
-        DropMode::Conflicting(span) => {
-            (TokenStream::new(), cx.marker_impl(Marker::PinnedDrop, span))
-        }
-    };
-    let guard = bracketed(guard);
-    (quote!(drop_guard #guard), items)
+/// The `Drop` items of the item: the guard against a user's `impl Drop` or, with `PinnedDrop`,
+/// the `Drop` impl that pins `self` and the marker of the argument.
+pub(super) fn drop_items(cx: &Context<'_>) -> TokenStream {
+    match cx.drop_mode {
+        DropMode::Glue => drop_guard(cx),
+        DropMode::Routine(span) => pinned_drop_impl(cx, span),
+        DropMode::Conflicting(span) => cx.marker_impl(Marker::PinnedDrop, span),
+    }
 }
 
 /// The `Drop` impl that hands a pinned `self` to the user's `PinnedDrop::drop`, and the marker
@@ -85,11 +79,26 @@ fn drop_routine(cx: &Context<'_>, span: Span) -> TokenStream {
     }
 }
 
-/// The first and last tokens of the guard, `impl` and its body, at the item's name, where the
-/// compiler reports the conflict with a user's `impl Drop`.
+/// The guard against a user's `impl Drop`: an impl that a user's `impl Drop` makes overlap with
+/// the runtime crate's impl for every type with a `Drop` impl.
+///
+/// Its first and last tokens, `impl` and its body, are at the item's name, where the compiler
+/// reports the conflict.
 fn drop_guard(cx: &Context<'_>) -> TokenStream {
-    let span = cx.item.name.span();
-    quote_spanned!(span=> impl { const NOT_SPECIALIZED: () = (); })
+    let name = cx.item.name;
+    let span = name.span();
+    let krate = cx.krate_at(span);
+    let generics = cx.item.generics;
+    let (impl_generics, ty_generics) = (generics.impl_generics(), generics.ty_generics());
+    let where_clause = generics.where_tokens();
+    quote_spanned! { span =>
+        #[doc(hidden)]
+        impl #impl_generics #krate::__private::UsePinnedDropInsteadOfDrop
+            for #name #ty_generics #where_clause
+        {
+            const NOT_SPECIALIZED: () = ();
+        }
+    }
 }
 
 /// `tokens` with each top-level punctuation at the call site.
