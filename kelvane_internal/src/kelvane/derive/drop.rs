@@ -75,7 +75,7 @@ fn drop_routine(cx: &Context<'_>, span: Span) -> TokenStream {
     if cx.item.generics.params.is_empty() {
         quote_spanned!(span=> #krate::__private::PinnedDrop::drop)
     } else {
-        quote_spanned!(span=> #krate::__private::PinnedDropForAllParameters::drop_pinned)
+        quote_spanned!(span=> #krate::PinnedDropForAllParameters::drop_pinned)
     }
 }
 
@@ -93,7 +93,7 @@ fn drop_guard(cx: &Context<'_>) -> TokenStream {
     let where_clause = generics.where_tokens();
     quote_spanned! { span =>
         #[doc(hidden)]
-        impl #impl_generics #krate::__private::UsePinnedDropInsteadOfDrop
+        impl #impl_generics #krate::UsePinnedDropInsteadOfDrop
             for #name #ty_generics #where_clause
         {
             const NOT_SPECIALIZED: () = ();
