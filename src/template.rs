@@ -93,10 +93,10 @@ macro_rules! __kelvane_project_struct {
         pattern $pattern:tt pins [$($pin:ident)*]
         fields
         $({ [$($nw:tt)*] $(
-            [$($nl:tt)*] $nv:vis $nf:ident : [$($np:ty, $npb:ident)?] [$($nu:ty, $nub:ident)?],
+            [$($nl:tt)*] $nf:tt : [$($np:ty, $npb:tt)?] [$($nu:ty, $nub:tt)?],
         )* })?
         $(( [$($tw:tt)*] $(
-            [$($tl:tt)*] $tv:vis [$($tp:ty, $tpb:ident)?] [$($tu:ty, $tub:ident)?],
+            [$($tl:tt)*] [$($tp:ty, $tpb:tt)?] [$($tu:ty, $tub:tt)?],
         )* ))?
         $(
             project_replace $own:ident [$($own_hidden:ident)?] [$($own_lints:tt)*] $replace:ident
@@ -104,10 +104,10 @@ macro_rules! __kelvane_project_struct {
             guards [$($guard:ident)*]
             fields
             $({ [$($onw:tt)*] $(
-                [$($onl:tt)*] $onv:vis $onf:ident : [$($onp:ty, $onpb:ident)?] [$($onu:ty, $onub:ident)?],
+                [$($onl:tt)*] $onf:tt : [$($onp:ty, $onpb:tt)?] [$($onu:ty, $onub:tt)?],
             )* })?
             $(( [$($otw:tt)*] $(
-                [$($otl:tt)*] $otv:vis [$($otp:ty, $otpb:ident)?] [$($otu:ty, $otub:ident)?],
+                [$($otl:tt)*] [$($otp:ty, $otpb:tt)?] [$($otu:ty, $otub:tt)?],
             )* ))?
         )?
         stand_ins $projection:ident [$($left_out:tt)*] [$($impls:tt)*]
@@ -119,9 +119,9 @@ macro_rules! __kelvane_project_struct {
         #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items, clippy::mut_mut))]
         $(#[doc($mut_hidden)])?
         $vis struct $mut $($proj_generics)* $($($nw)* {$(
-            $($nl)* $nv $nf: $($crate::__private::Pin<&$lt mut $np>)? $(&$lt mut $nu)?,
+            $($nl)* $nf: $($crate::__private::Pin<&$lt mut $np>)? $(&$lt mut $nu)?,
         )*})? $(($(
-            $($tl)* $tv $($crate::__private::Pin<&$lt mut $tp>)? $(&$lt mut $tu)?,
+            $($tl)* $($crate::__private::Pin<&$lt mut $tp>)? $(&$lt mut $tu)?,
         )*) $($tw)*;)?
 
         $($lints)*
@@ -129,9 +129,9 @@ macro_rules! __kelvane_project_struct {
         #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items, clippy::ref_option_ref))]
         $(#[doc($ref_hidden)])?
         $vis struct $ref $($proj_generics)* $($($nw)* {$(
-            $($nl)* $nv $nf: $($crate::__private::Pin<&$lt $np>)? $(&$lt $nu)?,
+            $($nl)* $nf: $($crate::__private::Pin<&$lt $np>)? $(&$lt $nu)?,
         )*})? $(($(
-            $($tl)* $tv $($crate::__private::Pin<&$lt $tp>)? $(&$lt $tu)?,
+            $($tl)* $($crate::__private::Pin<&$lt $tp>)? $(&$lt $tu)?,
         )*) $($tw)*;)?
 
         $(
@@ -140,9 +140,9 @@ macro_rules! __kelvane_project_struct {
             #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items))]
             $(#[doc($own_hidden)])?
             $vis struct $own $($own_generics)* $($($onw)* {$(
-                $($onl)* $onv $onf: $($crate::__private::PhantomData<$onp>)? $($onu)?,
+                $($onl)* $onf: $($crate::__private::PhantomData<$onp>)? $($onu)?,
             )*})? $(($(
-                $($otl)* $otv $($crate::__private::PhantomData<$otp>)? $($otu)?,
+                $($otl)* $($crate::__private::PhantomData<$otp>)? $($otu)?,
             )*) $($otw)*;)?
         )?
 
@@ -220,10 +220,10 @@ macro_rules! __kelvane_project_enum {
             [$($mut_generics:tt)*] [$($mut_args:tt)*] [$($mut_where:tt)*] {$(
                 [$($ml:tt)*] $mv:ident [$($mpat:tt)*] [$($mpin:ident)*]
                 $({$(
-                    [$($mnl:tt)*] $mnv:vis $mnf:ident : [$($mnp:ty, $mnpb:ident)?] [$($mnu:ty, $mnub:ident)?],
+                    [$($mnl:tt)*] $mnf:tt : [$($mnp:ty, $mnpb:tt)?] [$($mnu:ty, $mnub:tt)?],
                 )*})?
                 $(($(
-                    [$($mtl:tt)*] $mtv:vis [$($mtp:ty, $mtpb:ident)?] [$($mtu:ty, $mtub:ident)?],
+                    [$($mtl:tt)*] [$($mtp:ty, $mtpb:tt)?] [$($mtu:ty, $mtub:tt)?],
                 )*))?,
             )*}
         )?
@@ -232,10 +232,10 @@ macro_rules! __kelvane_project_enum {
             [$($ref_generics:tt)*] [$($ref_args:tt)*] [$($ref_where:tt)*] {$(
                 [$($rl:tt)*] $rv:ident [$($rpat:tt)*] [$($rpin:ident)*]
                 $({$(
-                    [$($rnl:tt)*] $rnv:vis $rnf:ident : [$($rnp:ty, $rnpb:ident)?] [$($rnu:ty, $rnub:ident)?],
+                    [$($rnl:tt)*] $rnf:tt : [$($rnp:ty, $rnpb:tt)?] [$($rnu:ty, $rnub:tt)?],
                 )*})?
                 $(($(
-                    [$($rtl:tt)*] $rtv:vis [$($rtp:ty, $rtpb:ident)?] [$($rtu:ty, $rtub:ident)?],
+                    [$($rtl:tt)*] [$($rtp:ty, $rtpb:tt)?] [$($rtu:ty, $rtub:tt)?],
                 )*))?,
             )*}
         )?
@@ -244,10 +244,10 @@ macro_rules! __kelvane_project_enum {
             [$($own_generics:tt)*] [$($own_args:tt)*] [$($own_where:tt)*] {$(
                 [$($ol:tt)*] $ov:ident [$($opat:tt)*] [$($oguard:ident)*]
                 $({$(
-                    [$($onl:tt)*] $onv:vis $onf:ident : [$($onp:ty, $onpb:ident)?] [$($onu:ty, $onub:ident)?],
+                    [$($onl:tt)*] $onf:tt : [$($onp:ty, $onpb:tt)?] [$($onu:ty, $onub:tt)?],
                 )*})?
                 $(($(
-                    [$($otl:tt)*] $otv:vis [$($otp:ty, $otpb:ident)?] [$($otu:ty, $otub:ident)?],
+                    [$($otl:tt)*] [$($otp:ty, $otpb:tt)?] [$($otu:ty, $otub:tt)?],
                 )*))?,
             )*}
         )?

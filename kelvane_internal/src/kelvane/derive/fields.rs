@@ -4,6 +4,7 @@ use super::super::args::UnpinMode;
 use super::super::marker::PinMarker;
 use super::context::Context;
 use super::output::{lint_allowances, lint_levels};
+use crate::syntax::ToTokens;
 use crate::syntax::{
     flatten_none, ident_eq, is_name, read_mod_path, Attribute, Cursor, Delimiter, Error, Field,
     Fields, Group, Ident, MetaKind, Result, Span, TokenStream, TokenTree, Variant,
@@ -80,14 +81,16 @@ pub(super) fn visit_fields<'a>(
             quote_extend!(cx.warnings => #variant_lints #field_lints #warning);
         }
         // The field's allowances reach the fields that repeat its name and type.
-        let lints = bracketed(lint_allowances(attrs));
+        let mut lints = lint_allowances(attrs);
+        lints.extend([vis.to_token_stream()]);
+        let lints = bracketed(lints);
         // The type and the binding stand in the slot of the field's kind, the pinned one first.
         let ty = referent_type(cx, &cx.projection.field_type(ty));
         let slot = bracketed(quote!(#ty, #binding));
         let empty = bracketed(TokenStream::new());
         let (pinned_slot, unpinned_slot) = if pinned { (slot, empty) } else { (empty, slot) };
         let name = ident.as_ref().map(|name| quote!(#name :));
-        quote_extend!(entries => #lints #vis #name #pinned_slot #unpinned_slot,);
+        quote_extend!(entries => #lints #name #pinned_slot #unpinned_slot,);
     }
 
     pinned_bindings.reverse();
