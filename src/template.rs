@@ -110,7 +110,10 @@ macro_rules! __kelvane_project_struct {
                 [$($otl:tt)*] [$($otp:ty, $otpb:tt)?] [$($otu:ty, $otub:tt)?],
             )* ))?
         )?
-        stand_ins $projection:ident [$($left_out:tt)*] [$($impls:tt)*]
+        stand_ins $projection:ident [
+            $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
+            $(project_replace $project_replace:lifetime $replacement:ident)? $(drop $drop:lifetime)?
+        ] [$($impls:tt)*]
     ) => {
         $($before)*
 
@@ -146,9 +149,32 @@ macro_rules! __kelvane_project_struct {
             )*) $($otw)*;)?
         )?
 
-        $crate::__private::impls! {
-            [$($lints)*] $lt $vis $projection [$($left_out)*]
-            impl [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*] {
+        $($lints)*
+        #[allow(
+            dead_code,
+            deprecated,
+            unused_qualifications,
+            single_use_lifetimes,
+            unreachable_pub
+        )]
+        #[cfg_attr(clippy, allow(
+            clippy::absolute_paths,
+            clippy::min_ident_chars,
+            clippy::pattern_type_mismatch,
+            clippy::pub_with_shorthand,
+            clippy::redundant_pub_crate,
+            clippy::shadow_reuse,
+            clippy::single_char_lifetime_names,
+            clippy::type_repetition_in_bounds,
+            clippy::elidable_lifetime_names,
+            clippy::missing_const_for_fn,
+            clippy::needless_lifetimes,
+            clippy::semicolon_if_nothing_returned,
+            clippy::use_self,
+            clippy::used_underscore_binding
+        ))]
+        const _: () = {
+            impl $($impl_generics)* $name $($ty_generics)* $($where)* {
                 #[inline]
                 $vis fn project<$lt>(
                     self: $crate::__private::Pin<&$lt mut Self>,
@@ -201,10 +227,67 @@ macro_rules! __kelvane_project_struct {
                     }
                 )?
 
+
+                $(
+                    #[doc(hidden)]
+                    $vis fn project<$project, $projection>(self: $crate::__private::Pin<&$project mut Self>) -> $projection where Self: $crate::__private::HasProjectArgument<$project>
+                    {
+                        loop {}
+                    }
+                )?
+
+                $(
+                    #[doc(hidden)]
+                    $vis fn project_ref<$project_ref, $projection>(self: $crate::__private::Pin<&$project_ref Self>) -> $projection where Self: $crate::__private::HasProjectRefArgument<$project_ref>
+                    {
+                        loop {}
+                    }
+                )?
+
+                // It takes the replacement, of any type, so that the call's arguments report
+                // nothing more.
+                $(
+                    #[doc(hidden)]
+                    $vis fn project_replace<$project_replace, $projection, $replacement>(self: $crate::__private::Pin<&$project_replace mut Self>, _: $replacement) -> $projection where Self: $crate::__private::HasProjectReplaceArgument<$project_replace>
+                    {
+                        loop {}
+                    }
+                )?
+
+                // `value.as_mut().drop()` resolves to it, since inherent methods come before
+                // `Drop::drop`, whose error would suggest `drop(value.as_mut())`, which compiles
+                // and drops only the reference. It is `pub`, so that a call from another crate
+                // finds it too.
+                $(
+                    #[doc(hidden)]
+                    #[cfg_attr(clippy, allow(clippy::same_name_method))]
+                    pub fn drop<$drop, $projection>(self: $crate::__private::Pin<&$drop mut Self>) -> $projection where Self: $crate::__private::RoutineRunsWhenDropped<$drop>
+                    {
+                        loop {}
+                    }
+                )?
             }
-            $(impl Copy for [$($copy_generics)*] $ref [$($copy_args)*] [$($copy_where)*])?
-            [$($impls)*]
-        }
+
+            // Every field of the shared projection is a `Pin<&T>` or a `&T`, which is `Copy`
+            // whatever `T` is, so the impls take no bound on the item's parameters, where a
+            // derive would put `T: Copy` on each of them.
+            $(
+                #[cfg_attr(clippy, allow(clippy::expl_impl_clone_on_copy))]
+                impl $($copy_generics)* $crate::__private::Clone for $ref $($copy_args)*
+                    $($copy_where)*
+                {
+                    #[inline]
+                    fn clone(&self) -> Self {
+                        *self
+                    }
+                }
+                impl $($copy_generics)* $crate::__private::Copy for $ref $($copy_args)*
+                    $($copy_where)*
+                {}
+            )?
+
+            $($impls)*
+        };
     };
 }
 
@@ -251,7 +334,10 @@ macro_rules! __kelvane_project_enum {
                 )*))?,
             )*}
         )?
-        stand_ins $projection:ident [$($left_out:tt)*] [$($impls:tt)*]
+        stand_ins $projection:ident [
+            $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
+            $(project_replace $project_replace:lifetime $replacement:ident)? $(drop $drop:lifetime)?
+        ] [$($impls:tt)*]
     ) => {
         $($before)*
 
@@ -297,9 +383,32 @@ macro_rules! __kelvane_project_enum {
             )*}
         )?
 
-        $crate::__private::impls! {
-            [$($lints)*] $lt $vis $projection [$($left_out)*]
-            impl [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*] {
+        $($lints)*
+        #[allow(
+            dead_code,
+            deprecated,
+            unused_qualifications,
+            single_use_lifetimes,
+            unreachable_pub
+        )]
+        #[cfg_attr(clippy, allow(
+            clippy::absolute_paths,
+            clippy::min_ident_chars,
+            clippy::pattern_type_mismatch,
+            clippy::pub_with_shorthand,
+            clippy::redundant_pub_crate,
+            clippy::shadow_reuse,
+            clippy::single_char_lifetime_names,
+            clippy::type_repetition_in_bounds,
+            clippy::elidable_lifetime_names,
+            clippy::missing_const_for_fn,
+            clippy::needless_lifetimes,
+            clippy::semicolon_if_nothing_returned,
+            clippy::use_self,
+            clippy::used_underscore_binding
+        ))]
+        const _: () = {
+            impl $($impl_generics)* $name $($ty_generics)* $($where)* {
                 $(
                     #[inline]
                     $vis fn project<$lt>(
@@ -367,70 +476,6 @@ macro_rules! __kelvane_project_enum {
                     }
                 )?
 
-            }
-            $(impl Copy for [$($ref_impl_generics)*] $ref [$($ref_args)*] [$($ref_where)*])?
-            [$($impls)*]
-        }
-    };
-}
-
-/// The anonymous block with the item's impl: the methods, the stand-ins of the methods that the
-/// item does not have, the `Clone` and `Copy` impls of a named shared projection, the `Unpin`
-/// impl, the guard against a `Drop` impl and the items that come written.
-///
-/// The block takes the item's lint levels, then the allowances the generated impls need.
-///
-/// A stand-in is there for a projection method that the arguments leave out or, with
-/// `PinnedDrop`, for the routine's `drop`, which only the generated `Drop` impl runs; the call
-/// names each with the lifetime of its receiver. A call of a stand-in fails with the message of
-/// its bound, which says what asks for the method, where without it the compiler would only say
-/// that no method of that name exists. The bound is a trait that no type of a user's crate
-/// implements, so a stand-in can never be called; naming the method's own lifetime keeps it
-/// from being judged where it is written. The method returns the type parameter `$projection`,
-/// a name that no parameter of the item has, which a failed call leaves as an error that the
-/// uses of its result do not report again. Each signature is one line: the compiler labels a
-/// method's name apart from the bound that a call fails, where the two are on different lines,
-/// and both labels would show at the attribute.
-#[doc(hidden)]
-#[macro_export]
-macro_rules! __kelvane_impls {
-    (
-        [$($lints:tt)*] $lt:lifetime $vis:vis $projection:ident [
-            $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
-            $(project_replace $project_replace:lifetime $replacement:ident)? $(drop $drop:lifetime)?
-        ]
-        impl [$($impl_generics:tt)*] $name:tt [$($ty_generics:tt)*] [$($where:tt)*]
-        {$($methods:tt)*}
-        $(impl Copy for [$($copy_generics:tt)*] $ref:ident [$($copy_args:tt)*] [$($copy_where:tt)*])?
-        [$($impls:tt)*]
-    ) => {
-        $($lints)*
-        #[allow(
-            dead_code,
-            deprecated,
-            unused_qualifications,
-            single_use_lifetimes,
-            unreachable_pub
-        )]
-        #[cfg_attr(clippy, allow(
-            clippy::absolute_paths,
-            clippy::min_ident_chars,
-            clippy::pattern_type_mismatch,
-            clippy::pub_with_shorthand,
-            clippy::redundant_pub_crate,
-            clippy::shadow_reuse,
-            clippy::single_char_lifetime_names,
-            clippy::type_repetition_in_bounds,
-            clippy::elidable_lifetime_names,
-            clippy::missing_const_for_fn,
-            clippy::needless_lifetimes,
-            clippy::semicolon_if_nothing_returned,
-            clippy::use_self,
-            clippy::used_underscore_binding
-        ))]
-        const _: () = {
-            impl $($impl_generics)* $name $($ty_generics)* $($where)* {
-                $($methods)*
 
                 $(
                     #[doc(hidden)]
@@ -477,16 +522,16 @@ macro_rules! __kelvane_impls {
             // derive would put `T: Copy` on each of them.
             $(
                 #[cfg_attr(clippy, allow(clippy::expl_impl_clone_on_copy))]
-                impl $($copy_generics)* $crate::__private::Clone for $ref $($copy_args)*
-                    $($copy_where)*
+                impl $($ref_impl_generics)* $crate::__private::Clone for $ref $($ref_args)*
+                    $($ref_where)*
                 {
                     #[inline]
                     fn clone(&self) -> Self {
                         *self
                     }
                 }
-                impl $($copy_generics)* $crate::__private::Copy for $ref $($copy_args)*
-                    $($copy_where)*
+                impl $($ref_impl_generics)* $crate::__private::Copy for $ref $($ref_args)*
+                    $($ref_where)*
                 {}
             )?
 
