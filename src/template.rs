@@ -114,6 +114,7 @@ macro_rules! __kelvane_project_struct {
             $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
             $(project_replace $project_replace:lifetime $replacement:ident)? $(drop $drop:lifetime)?
         ] [$($impls:tt)*]
+        drop_guard $guard_attr:tt $guard_impl:tt $guard_body:tt
     ) => {
         $($before)*
 
@@ -287,6 +288,11 @@ macro_rules! __kelvane_project_struct {
             )?
 
             $($impls)*
+
+            #$guard_attr
+            $guard_impl $($impl_generics)* $crate::UsePinnedDropInsteadOfDrop
+                for $name $($ty_generics)* $($where)*
+            $guard_body
         };
     };
 }
@@ -338,6 +344,7 @@ macro_rules! __kelvane_project_enum {
             $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
             $(project_replace $project_replace:lifetime $replacement:ident)? $(drop $drop:lifetime)?
         ] [$($impls:tt)*]
+        drop_guard $guard_attr:tt $guard_impl:tt $guard_body:tt
     ) => {
         $($before)*
 
@@ -536,6 +543,11 @@ macro_rules! __kelvane_project_enum {
             )?
 
             $($impls)*
+
+            #$guard_attr
+            $guard_impl $($impl_generics)* $crate::UsePinnedDropInsteadOfDrop
+                for $name $($ty_generics)* $($where)*
+            $guard_body
         };
     };
 }

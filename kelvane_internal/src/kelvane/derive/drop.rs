@@ -6,11 +6,11 @@ use super::markers::Marker;
 use super::output::doc_attribute;
 use crate::syntax::{Ident, Punct, Spacing, Span, TokenStream, TokenTree};
 
-/// The `Drop` items of the item: the guard against a user's `impl Drop` or, with `PinnedDrop`,
-/// the `Drop` impl that pins `self` and the marker of the argument.
+/// The `Drop` items that come written: with `PinnedDrop`, the `Drop` impl that pins `self` and
+/// the marker of the argument.
 pub(super) fn drop_items(cx: &Context<'_>) -> TokenStream {
     match cx.drop_mode {
-        DropMode::Glue => drop_guard(cx),
+        DropMode::Glue => TokenStream::new(),
         DropMode::Routine(span) => pinned_drop_impl(cx, span),
         DropMode::Conflicting(span) => cx.marker_impl(Marker::PinnedDrop, span),
     }
@@ -79,26 +79,17 @@ fn drop_routine(cx: &Context<'_>, span: Span) -> TokenStream {
     }
 }
 
-/// The guard against a user's `impl Drop`: an impl that a user's `impl Drop` makes overlap with
-/// the runtime crate's impl for every type with a `Drop` impl.
-///
-/// Its first and last tokens, `impl` and its body, are at the item's name, where the compiler
-/// reports the conflict.
-fn drop_guard(cx: &Context<'_>) -> TokenStream {
-    let name = cx.item.name;
-    let span = name.span();
-    let krate = cx.krate_at(span);
-    let generics = cx.item.generics;
-    let (impl_generics, ty_generics) = (generics.impl_generics(), generics.ty_generics());
-    let where_clause = generics.where_tokens();
-    quote_spanned! { span =>
-        #[doc(hidden)]
-        impl #impl_generics #krate::UsePinnedDropInsteadOfDrop
-            for #name #ty_generics #where_clause
-        {
-            const NOT_SPECIALIZED: () = ();
-        }
-    }
+/// The part of the template call for the guard against a user's `impl Drop`,
+/// `drop_guard [doc(hidden)] impl { .. }`: the template writes the impl around its first and
+/// last tokens, `impl` and the body, which come at the item's name, where the compiler reports
+/// the conflict. With `PinnedDrop`, `[cfg(any())]` in place of `[doc(hidden)]` removes it.
+pub(super) fn drop_guard(cx: &Context<'_>) -> TokenStream {
+    let span = cx.item.name.span();
+    let attribute = match cx.drop_mode {
+        DropMode::Glue => quote!([doc(hidden)]),
+        DropMode::Routine(_) | DropMode::Conflicting(_) => quote!([cfg(any())]),
+    };
+    quote_spanned!(span=> drop_guard #attribute impl { const NOT_SPECIALIZED: () = (); })
 }
 
 /// `tokens` with each top-level punctuation at the call site.

@@ -1,7 +1,7 @@
 //! The derive's output: the template call with the parts every shape shares, and the lint allowances.
 
 use super::context::Context;
-use super::drop::drop_items;
+use super::drop::{drop_guard, drop_items};
 use super::fields::{bracketed, surround};
 use super::methods::{stand_ins, Method};
 use super::unpin::unpin_items;
@@ -42,7 +42,7 @@ pub(super) fn template_call(
     };
     // The parts are moved into the group: interpolating them would copy every token.
     let items = bracketed([unpin_items(cx), drop_items(cx)].into_iter().collect());
-    call.extend([shape, stand_ins(cx, left_out), items]);
+    call.extend([shape, stand_ins(cx, left_out), items, drop_guard(cx)]);
     let call = surround(Delimiter::Brace, call);
     quote!(#krate::__private::#template! #call)
 }
