@@ -155,8 +155,7 @@ macro_rules! __kelvane_project_struct {
             dead_code,
             deprecated,
             unused_qualifications,
-            single_use_lifetimes,
-            unreachable_pub
+            single_use_lifetimes
         )]
         #[cfg_attr(clippy, allow(
             clippy::absolute_paths,
@@ -261,6 +260,7 @@ macro_rules! __kelvane_project_struct {
                 // finds it too.
                 $(
                     #[doc(hidden)]
+                    #[allow(unreachable_pub)]
                     #[cfg_attr(clippy, allow(clippy::same_name_method))]
                     pub fn drop<$drop, $projection>(self: $crate::__private::Pin<&$drop mut Self>) -> $projection where Self: $crate::__private::RoutineRunsWhenDropped<$drop>
                     {
@@ -395,8 +395,7 @@ macro_rules! __kelvane_project_enum {
             dead_code,
             deprecated,
             unused_qualifications,
-            single_use_lifetimes,
-            unreachable_pub
+            single_use_lifetimes
         )]
         #[cfg_attr(clippy, allow(
             clippy::absolute_paths,
@@ -516,6 +515,7 @@ macro_rules! __kelvane_project_enum {
                 // finds it too.
                 $(
                     #[doc(hidden)]
+                    #[allow(unreachable_pub)]
                     #[cfg_attr(clippy, allow(clippy::same_name_method))]
                     pub fn drop<$drop, $projection>(self: $crate::__private::Pin<&$drop mut Self>) -> $projection where Self: $crate::__private::RoutineRunsWhenDropped<$drop>
                     {
