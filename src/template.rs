@@ -3,10 +3,10 @@
 //! `#[kelvane]` reads and checks the item, then emits one call of `__private::project_struct!` or
 //! `__private::project_enum!` that describes it. The templates write what every item of the
 //! shape gets: the projection types, the methods, the stand-ins of the methods that the item
-//! does not have, the `Clone` and `Copy` impls of a named shared projection and the lint
-//! allowances. The few items whose errors point at the user's tokens (the `Unpin` impl, the
-//! `Drop` items, the argument markers and the warnings at fields) come written, with their
-//! spans, and are placed as they are.
+//! does not have, the `Clone` and `Copy` impls of a named shared projection, the guard against
+//! a plain `Drop` impl and the lint allowances. The few items whose errors point at the user's
+//! tokens (the `Unpin` impl, the `Drop` items of `PinnedDrop`, the argument markers and the
+//! warnings at fields) come written, with their spans, and are placed as they are.
 //!
 //! # The call
 //!
@@ -22,7 +22,8 @@
 //!     (project_replace OwnName [hidden] [lint levels] project_replace
 //!         [<owned generics>] [<type arguments>] [where clause of the method]
 //!         guards [__field1 __field0] fields { [owned where clause] FIELD, .. })
-//!     stand_ins __Projection [project_replace 'pin drop 'pin] [items in the anonymous block]
+//!     stand_ins __Projection [project_replace 'pin __Replacement drop 'pin]
+//!     [items in the anonymous block] drop_guard [doc(hidden)] impl { .. }
 //! }
 //!
 //! project_enum! {
@@ -33,23 +34,24 @@
 //!         [<generics>] [<arguments>] [where clause] { VARIANT, .. })
 //!     (project_replace OwnName [lint levels] project_replace
 //!         [<generics>] [<arguments>] [where clause] { VARIANT, .. })
-//!     stand_ins __Projection [project 'pin project_ref 'pin project_replace 'pin drop 'pin] [items]
+//!     stand_ins __Projection [project 'pin project_ref 'pin project_replace 'pin __Replacement ..]
+//!     [items] drop_guard [doc(hidden)] impl { .. }
 //! }
 //! ```
 //!
 //! - `[..]` holds tokens that the templates write out as they are; a part in `(..)` is there
 //!   only when the item has that projection, and the stand-in of its method otherwise.
-//! - `unpin` names how the item is `Unpin` (`automatic`, `unsafe_unpin`, `never` or
-//!   `conflicting`), with the parts of its impl; `drop_guard` holds the parts of the guard
-//!   against a `Drop` impl, or nothing with `PinnedDrop`.
 //! - The lint levels are the item's, which reach every generated item that stands for it.
 //! - `[hidden]` marks a projection type that the user did not name, `[]` a named one; a named
 //!   shared projection of a struct comes with the parts of its `Clone` and `Copy` impls.
 //! - `stand_ins` names the type parameter that the stand-ins return, which no parameter of
 //!   the item has, then the methods that get one, each with the lifetime of its receiver: those
-//!   the arguments leave out and, with `PinnedDrop`, `drop`, in this order.
-//! - A `FIELD` is `[attributes] visibility name: [type, binding] []` for a pinned field and
-//!   `[attributes] visibility name: [] [type, binding]` for the others, without `name:` in a
+//!   the arguments leave out and, with `PinnedDrop`, `drop`, in this order; `project_replace`
+//!   also names the type parameter of its argument.
+//! - `drop_guard` gives the attribute of the guard against a `Drop` impl, `[doc(hidden)]`, or
+//!   `[cfg(any())]`, which removes it, with `PinnedDrop`; then its first and last tokens.
+//! - A `FIELD` is `[attributes visibility] name: [type, binding] []` for a pinned field and
+//!   `[attributes visibility] name: [] [type, binding]` for the others, without `name:` in a
 //!   tuple's `( .. )`: the field stands in the slot of its kind, so that one repetition writes
 //!   either. The type has `Self` replaced by the item's type, and a trait object in it keeps
 //!   the default lifetime it has in the field (`FieldType<..>`). No type is written inside an
@@ -65,10 +67,32 @@
 //! - A list that a part in `(..)` needs comes in that part, the item's lint levels too: a
 //!   repetition takes its count from every list inside it.
 //!
-//! The paths into this crate are written `$crate::__private::..`, which names this crate
-//! however the user's crate reaches it, renamed or through a re-export, without the path of
-//! `crate = ..`: that path is needed only for the call itself and for the items that come
-//! written.
+//! # The anonymous block
+//!
+//! Each template writes the block with the item's impl itself: the block takes the item's lint
+//! levels, then the allowances that the generated impls need; the impl holds the methods and
+//! the stand-ins, and the `Clone` and `Copy` impls, the items that come written and the guard
+//! follow it. A template call of its own for the block would transcribe every method twice and
+//! cost the check of each item a tenth of what the macros cost it.
+//!
+//! A stand-in is there for a projection method that the arguments leave out or, with
+//! `PinnedDrop`, for the routine's `drop`, which only the generated `Drop` impl runs. A call
+//! of a stand-in fails with the message of its bound, which says what asks for the method,
+//! where without it the compiler would only say that no method of that name exists. The bound
+//! is a trait that no type of a user's crate implements, so a stand-in can never be called, and
+//! its body is `loop {}`; naming the method's own lifetime keeps the bound from being judged
+//! where it is written. The method returns the type parameter `$projection`, a name that no
+//! parameter of the item has, which a failed call leaves as an error that the uses of its
+//! result do not report again. Each signature is one line: the compiler labels a method's name
+//! apart from the bound that a call fails, where the two are on different lines, and both
+//! labels would show at the attribute.
+//!
+//! A name or binding that an error may point at is matched as a token tree, which keeps its
+//! span: a matched `ident` fragment takes the span of the template.
+//!
+//! The paths into this crate are written `$crate::..`, which names this crate however the
+//! user's crate reaches it, renamed or through a re-export, without the path of `crate = ..`:
+//! that path is needed only for the call itself and for the items that come written.
 //!
 //! Names that the templates introduce are their own: the locals (`__self_ptr`,
 //! `__replacement`, `__result`, `__guard`) are hygienic, and the projection types, the
@@ -76,8 +100,8 @@
 //!
 //! A matcher declares each name once, so the fields of each list have names of their own:
 //! `n..` in braces and `t..` in parentheses, after `o` in the owned projection's list, and
-//! after `m`, `r` or `o` in an enum's projections; then `l` attributes, `v` visibility, `f` name,
-//! `p` and `pb` the type and binding of a pinned field, `u` and `ub` those of the others.
+//! after `m`, `r` or `o` in an enum's projections; then `l` attributes and visibility, `f`
+//! name, `p` and `pb` the type and binding of a pinned field, `u` and `ub` those of the others.
 
 /// The projection types and methods of a struct, named or tuple.
 #[doc(hidden)]
