@@ -4,7 +4,6 @@ use super::super::args::UnpinMode;
 use super::super::marker::PinMarker;
 use super::context::Context;
 use super::output::{lint_allowances, lint_levels};
-use crate::syntax::ToTokens;
 use crate::syntax::{
     flatten_none, ident_eq, is_name, read_mod_path, Attribute, Cursor, Delimiter, Error, Field,
     Fields, Group, Ident, MetaKind, Result, Span, TokenStream, TokenTree, Variant,
@@ -80,9 +79,10 @@ pub(super) fn visit_fields<'a>(
             let warning = unpinned_phantom_pinned(cx, span);
             quote_extend!(cx.warnings => #variant_lints #field_lints #warning);
         }
-        // The field's allowances reach the fields that repeat its name and type.
+        // The field's allowances reach the fields that repeat its name and type; its visibility
+        // comes in the same list, which the templates write out before the name.
         let mut lints = lint_allowances(attrs);
-        lints.extend([vis.to_token_stream()]);
+        quote_extend!(lints => #vis);
         let lints = bracketed(lints);
         // The type and the binding stand in the slot of the field's kind, the pinned one first.
         let ty = referent_type(cx, &cx.projection.field_type(ty));
