@@ -487,6 +487,7 @@ pub mod __private {
 
     pub use kelvane_internal::{pin, WriteKelvaneOnTheItem};
 
+    pub use crate::__kelvane_impls as impls;
     pub use crate::__kelvane_project_enum as project_enum;
     pub use crate::__kelvane_project_struct as project_struct;
 

@@ -134,10 +134,7 @@ macro_rules! __kelvane_project_struct {
                 [$($otl:tt)*] [$($otp:ty, $otpb:tt)?] [$($otu:ty, $otub:tt)?],
             )* ))?
         )?
-        stand_ins $projection:ident [
-            $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
-            $(project_replace $project_replace:lifetime $replacement:ident)? $(drop $drop:lifetime)?
-        ] [$($impls:tt)*]
+        stand_ins $projection:ident $left_out:tt $impls:tt
         drop_guard $guard_attr:tt $guard_impl:tt $guard_body:tt
     ) => {
         $($before)*
@@ -174,31 +171,9 @@ macro_rules! __kelvane_project_struct {
             )*) $($otw)*;)?
         )?
 
-        $($lints)*
-        #[allow(
-            dead_code,
-            deprecated,
-            unused_qualifications,
-            single_use_lifetimes
-        )]
-        #[cfg_attr(clippy, allow(
-            clippy::absolute_paths,
-            clippy::min_ident_chars,
-            clippy::pattern_type_mismatch,
-            clippy::pub_with_shorthand,
-            clippy::redundant_pub_crate,
-            clippy::shadow_reuse,
-            clippy::single_char_lifetime_names,
-            clippy::type_repetition_in_bounds,
-            clippy::elidable_lifetime_names,
-            clippy::missing_const_for_fn,
-            clippy::needless_lifetimes,
-            clippy::semicolon_if_nothing_returned,
-            clippy::use_self,
-            clippy::used_underscore_binding
-        ))]
-        const _: () = {
-            impl $($impl_generics)* $name $($ty_generics)* $($where)* {
+        $crate::__private::impls! {
+            [$($lints)*] $vis $projection $left_out
+            impl [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*] {
                 #[inline]
                 $vis fn project<$lt>(
                     self: $crate::__private::Pin<&$lt mut Self>,
@@ -250,74 +225,11 @@ macro_rules! __kelvane_project_struct {
                         }
                     }
                 )?
-
-
-                $(
-                    #[doc(hidden)]
-                    $vis fn project<$project, $projection>(self: $crate::__private::Pin<&$project mut Self>) -> $projection where Self: $crate::__private::HasProjectArgument<$project>
-                    {
-                        loop {}
-                    }
-                )?
-
-                $(
-                    #[doc(hidden)]
-                    $vis fn project_ref<$project_ref, $projection>(self: $crate::__private::Pin<&$project_ref Self>) -> $projection where Self: $crate::__private::HasProjectRefArgument<$project_ref>
-                    {
-                        loop {}
-                    }
-                )?
-
-                // It takes the replacement, of any type, so that the call's arguments report
-                // nothing more.
-                $(
-                    #[doc(hidden)]
-                    $vis fn project_replace<$project_replace, $projection, $replacement>(self: $crate::__private::Pin<&$project_replace mut Self>, _: $replacement) -> $projection where Self: $crate::__private::HasProjectReplaceArgument<$project_replace>
-                    {
-                        loop {}
-                    }
-                )?
-
-                // `value.as_mut().drop()` resolves to it, since inherent methods come before
-                // `Drop::drop`, whose error would suggest `drop(value.as_mut())`, which compiles
-                // and drops only the reference. It is `pub`, so that a call from another crate
-                // finds it too.
-                $(
-                    #[doc(hidden)]
-                    #[allow(unreachable_pub)]
-                    #[cfg_attr(clippy, allow(clippy::same_name_method))]
-                    pub fn drop<$drop, $projection>(self: $crate::__private::Pin<&$drop mut Self>) -> $projection where Self: $crate::__private::RoutineRunsWhenDropped<$drop>
-                    {
-                        loop {}
-                    }
-                )?
             }
-
-            // Every field of the shared projection is a `Pin<&T>` or a `&T`, which is `Copy`
-            // whatever `T` is, so the impls take no bound on the item's parameters, where a
-            // derive would put `T: Copy` on each of them.
-            $(
-                #[cfg_attr(clippy, allow(clippy::expl_impl_clone_on_copy))]
-                impl $($copy_generics)* $crate::__private::Clone for $ref $($copy_args)*
-                    $($copy_where)*
-                {
-                    #[inline]
-                    fn clone(&self) -> Self {
-                        *self
-                    }
-                }
-                impl $($copy_generics)* $crate::__private::Copy for $ref $($copy_args)*
-                    $($copy_where)*
-                {}
-            )?
-
-            $($impls)*
-
-            #$guard_attr
-            $guard_impl $($impl_generics)* $crate::UsePinnedDropInsteadOfDrop
-                for $name $($ty_generics)* $($where)*
-            $guard_body
-        };
+            $(impl Copy for [$($copy_generics)*] $ref [$($copy_args)*] [$($copy_where)*])?
+            $impls
+            drop_guard $guard_attr $guard_impl $guard_body
+        }
     };
 }
 
@@ -364,10 +276,7 @@ macro_rules! __kelvane_project_enum {
                 )*))?,
             )*}
         )?
-        stand_ins $projection:ident [
-            $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
-            $(project_replace $project_replace:lifetime $replacement:ident)? $(drop $drop:lifetime)?
-        ] [$($impls:tt)*]
+        stand_ins $projection:ident $left_out:tt $impls:tt
         drop_guard $guard_attr:tt $guard_impl:tt $guard_body:tt
     ) => {
         $($before)*
@@ -414,31 +323,9 @@ macro_rules! __kelvane_project_enum {
             )*}
         )?
 
-        $($lints)*
-        #[allow(
-            dead_code,
-            deprecated,
-            unused_qualifications,
-            single_use_lifetimes
-        )]
-        #[cfg_attr(clippy, allow(
-            clippy::absolute_paths,
-            clippy::min_ident_chars,
-            clippy::pattern_type_mismatch,
-            clippy::pub_with_shorthand,
-            clippy::redundant_pub_crate,
-            clippy::shadow_reuse,
-            clippy::single_char_lifetime_names,
-            clippy::type_repetition_in_bounds,
-            clippy::elidable_lifetime_names,
-            clippy::missing_const_for_fn,
-            clippy::needless_lifetimes,
-            clippy::semicolon_if_nothing_returned,
-            clippy::use_self,
-            clippy::used_underscore_binding
-        ))]
-        const _: () = {
-            impl $($impl_generics)* $name $($ty_generics)* $($where)* {
+        $crate::__private::impls! {
+            [$($lints)*] $vis $projection $left_out
+            impl [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*] {
                 $(
                     #[inline]
                     $vis fn project<$lt>(
@@ -505,8 +392,60 @@ macro_rules! __kelvane_project_enum {
                         }
                     }
                 )?
+            }
+            $(impl Copy for [$($ref_impl_generics)*] $ref [$($ref_args)*] [$($ref_where)*])?
+            $impls
+            drop_guard $guard_attr $guard_impl $guard_body
+        }
+    };
+}
 
+/// The anonymous block with the item's impls: the methods, the stand-ins of the methods that the
+/// item does not have, the `Clone` and `Copy` impls of a named shared projection, the items that
+/// come written and the guard against a plain `Drop` impl.
+///
+/// The methods come as one group, which the block writes as the body of the item's impl without
+/// transcribing its tokens again; the stand-ins are a second impl of the item.
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __kelvane_impls {
+    (
+        [$($lints:tt)*] $vis:vis $projection:ident [
+            $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
+            $(project_replace $project_replace:lifetime $replacement:ident)? $(drop $drop:lifetime)?
+        ]
+        impl [$($impl_generics:tt)*] $name:tt [$($ty_generics:tt)*] [$($where:tt)*] $methods:tt
+        $(impl Copy for [$($copy_generics:tt)*] $ref:ident [$($copy_args:tt)*] [$($copy_where:tt)*])?
+        [$($impls:tt)*]
+        drop_guard $guard_attr:tt $guard_impl:tt $guard_body:tt
+    ) => {
+        $($lints)*
+        #[allow(
+            dead_code,
+            deprecated,
+            unused_qualifications,
+            single_use_lifetimes
+        )]
+        #[cfg_attr(clippy, allow(
+            clippy::absolute_paths,
+            clippy::min_ident_chars,
+            clippy::pattern_type_mismatch,
+            clippy::pub_with_shorthand,
+            clippy::redundant_pub_crate,
+            clippy::shadow_reuse,
+            clippy::single_char_lifetime_names,
+            clippy::type_repetition_in_bounds,
+            clippy::elidable_lifetime_names,
+            clippy::missing_const_for_fn,
+            clippy::needless_lifetimes,
+            clippy::semicolon_if_nothing_returned,
+            clippy::use_self,
+            clippy::used_underscore_binding
+        ))]
+        const _: () = {
+            impl $($impl_generics)* $name $($ty_generics)* $($where)* $methods
 
+            impl $($impl_generics)* $name $($ty_generics)* $($where)* {
                 $(
                     #[doc(hidden)]
                     $vis fn project<$project, $projection>(self: $crate::__private::Pin<&$project mut Self>) -> $projection where Self: $crate::__private::HasProjectArgument<$project>
@@ -553,16 +492,16 @@ macro_rules! __kelvane_project_enum {
             // derive would put `T: Copy` on each of them.
             $(
                 #[cfg_attr(clippy, allow(clippy::expl_impl_clone_on_copy))]
-                impl $($ref_impl_generics)* $crate::__private::Clone for $ref $($ref_args)*
-                    $($ref_where)*
+                impl $($copy_generics)* $crate::__private::Clone for $ref $($copy_args)*
+                    $($copy_where)*
                 {
                     #[inline]
                     fn clone(&self) -> Self {
                         *self
                     }
                 }
-                impl $($ref_impl_generics)* $crate::__private::Copy for $ref $($ref_args)*
-                    $($ref_where)*
+                impl $($copy_generics)* $crate::__private::Copy for $ref $($copy_args)*
+                    $($copy_where)*
                 {}
             )?
 
