@@ -490,6 +490,7 @@ pub mod __private {
     pub use crate::__kelvane_impls as impls;
     pub use crate::__kelvane_project_enum as project_enum;
     pub use crate::__kelvane_project_struct as project_struct;
+    pub use crate::__kelvane_stand_ins as stand_ins;
 
     /// The field type `T`, written behind a projection's reference: a trait object in `T`
     /// takes the default lifetime it takes in the field, not that of the reference.

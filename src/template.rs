@@ -69,11 +69,11 @@
 //!
 //! # The anonymous block
 //!
-//! Each template writes the block with the item's impl itself: the block takes the item's lint
-//! levels, then the allowances that the generated impls need; the impl holds the methods and
-//! the stand-ins, and the `Clone` and `Copy` impls, the items that come written and the guard
-//! follow it. A template call of its own for the block would transcribe every method twice and
-//! cost the check of each item a tenth of what the macros cost it.
+//! `impls!` writes the block with the item's impls for both shapes: the block takes the item's
+//! lint levels, then the allowances that the generated impls need; the impl holds the methods,
+//! which `stand_ins!` ends with the stand-ins, and the `Clone` and `Copy` impls, the items that
+//! come written and the guard follow it. The methods come to `impls!` as one group, which it
+//! writes as the body of the impl without transcribing their tokens again.
 //!
 //! A stand-in is there for a projection method that the arguments leave out or, with
 //! `PinnedDrop`, for the routine's `drop`, which only the generated `Drop` impl runs. A call
@@ -172,7 +172,7 @@ macro_rules! __kelvane_project_struct {
         )?
 
         $crate::__private::impls! {
-            [$($lints)*] $vis $projection $left_out
+            [$($lints)*]
             impl [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*] {
                 #[inline]
                 $vis fn project<$lt>(
@@ -225,6 +225,7 @@ macro_rules! __kelvane_project_struct {
                         }
                     }
                 )?
+                $crate::__private::stand_ins! { $vis $projection $left_out }
             }
             $(impl Copy for [$($copy_generics)*] $ref [$($copy_args)*] [$($copy_where)*])?
             $impls
@@ -324,7 +325,7 @@ macro_rules! __kelvane_project_enum {
         )?
 
         $crate::__private::impls! {
-            [$($lints)*] $vis $projection $left_out
+            [$($lints)*]
             impl [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*] {
                 $(
                     #[inline]
@@ -392,6 +393,7 @@ macro_rules! __kelvane_project_enum {
                         }
                     }
                 )?
+                $crate::__private::stand_ins! { $vis $projection $left_out }
             }
             $(impl Copy for [$($ref_impl_generics)*] $ref [$($ref_args)*] [$($ref_where)*])?
             $impls
@@ -410,10 +412,7 @@ macro_rules! __kelvane_project_enum {
 #[macro_export]
 macro_rules! __kelvane_impls {
     (
-        [$($lints:tt)*] $vis:vis $projection:ident [
-            $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
-            $(project_replace $project_replace:lifetime $replacement:ident)? $(drop $drop:lifetime)?
-        ]
+        [$($lints:tt)*]
         impl [$($impl_generics:tt)*] $name:tt [$($ty_generics:tt)*] [$($where:tt)*] $methods:tt
         $(impl Copy for [$($copy_generics:tt)*] $ref:ident [$($copy_args:tt)*] [$($copy_where:tt)*])?
         [$($impls:tt)*]
@@ -445,48 +444,6 @@ macro_rules! __kelvane_impls {
         const _: () = {
             impl $($impl_generics)* $name $($ty_generics)* $($where)* $methods
 
-            impl $($impl_generics)* $name $($ty_generics)* $($where)* {
-                $(
-                    #[doc(hidden)]
-                    $vis fn project<$project, $projection>(self: $crate::__private::Pin<&$project mut Self>) -> $projection where Self: $crate::__private::HasProjectArgument<$project>
-                    {
-                        loop {}
-                    }
-                )?
-
-                $(
-                    #[doc(hidden)]
-                    $vis fn project_ref<$project_ref, $projection>(self: $crate::__private::Pin<&$project_ref Self>) -> $projection where Self: $crate::__private::HasProjectRefArgument<$project_ref>
-                    {
-                        loop {}
-                    }
-                )?
-
-                // It takes the replacement, of any type, so that the call's arguments report
-                // nothing more.
-                $(
-                    #[doc(hidden)]
-                    $vis fn project_replace<$project_replace, $projection, $replacement>(self: $crate::__private::Pin<&$project_replace mut Self>, _: $replacement) -> $projection where Self: $crate::__private::HasProjectReplaceArgument<$project_replace>
-                    {
-                        loop {}
-                    }
-                )?
-
-                // `value.as_mut().drop()` resolves to it, since inherent methods come before
-                // `Drop::drop`, whose error would suggest `drop(value.as_mut())`, which compiles
-                // and drops only the reference. It is `pub`, so that a call from another crate
-                // finds it too.
-                $(
-                    #[doc(hidden)]
-                    #[allow(unreachable_pub)]
-                    #[cfg_attr(clippy, allow(clippy::same_name_method))]
-                    pub fn drop<$drop, $projection>(self: $crate::__private::Pin<&$drop mut Self>) -> $projection where Self: $crate::__private::RoutineRunsWhenDropped<$drop>
-                    {
-                        loop {}
-                    }
-                )?
-            }
-
             // Every field of the shared projection is a `Pin<&T>` or a `&T`, which is `Copy`
             // whatever `T` is, so the impls take no bound on the item's parameters, where a
             // derive would put `T: Copy` on each of them.
@@ -512,5 +469,57 @@ macro_rules! __kelvane_impls {
                 for $name $($ty_generics)* $($where)*
             $guard_body
         };
+    };
+}
+
+/// The stand-ins of the methods that the item does not have, written among its methods.
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __kelvane_stand_ins {
+    (
+        $vis:vis $projection:ident [
+            $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
+            $(project_replace $project_replace:lifetime $replacement:ident)? $(drop $drop:lifetime)?
+        ]
+    ) => {
+        $(
+            #[doc(hidden)]
+            $vis fn project<$project, $projection>(self: $crate::__private::Pin<&$project mut Self>) -> $projection where Self: $crate::__private::HasProjectArgument<$project>
+            {
+                loop {}
+            }
+        )?
+
+        $(
+            #[doc(hidden)]
+            $vis fn project_ref<$project_ref, $projection>(self: $crate::__private::Pin<&$project_ref Self>) -> $projection where Self: $crate::__private::HasProjectRefArgument<$project_ref>
+            {
+                loop {}
+            }
+        )?
+
+        // It takes the replacement, of any type, so that the call's arguments report
+        // nothing more.
+        $(
+            #[doc(hidden)]
+            $vis fn project_replace<$project_replace, $projection, $replacement>(self: $crate::__private::Pin<&$project_replace mut Self>, _: $replacement) -> $projection where Self: $crate::__private::HasProjectReplaceArgument<$project_replace>
+            {
+                loop {}
+            }
+        )?
+
+        // `value.as_mut().drop()` resolves to it, since inherent methods come before
+        // `Drop::drop`, whose error would suggest `drop(value.as_mut())`, which compiles
+        // and drops only the reference. It is `pub`, so that a call from another crate
+        // finds it too.
+        $(
+            #[doc(hidden)]
+            #[allow(unreachable_pub)]
+            #[cfg_attr(clippy, allow(clippy::same_name_method))]
+            pub fn drop<$drop, $projection>(self: $crate::__private::Pin<&$drop mut Self>) -> $projection where Self: $crate::__private::RoutineRunsWhenDropped<$drop>
+            {
+                loop {}
+            }
+        )?
     };
 }
