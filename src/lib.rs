@@ -487,11 +487,10 @@ pub mod __private {
 
     pub use kelvane_internal::{pin, WriteKelvaneOnTheItem};
 
-    pub use crate::__kelvane_drop_guard as drop_guard;
     pub use crate::__kelvane_impls as impls;
     pub use crate::__kelvane_project_enum as project_enum;
     pub use crate::__kelvane_project_struct as project_struct;
-    pub use crate::__kelvane_unpin as unpin;
+    pub use crate::__kelvane_stand_ins as stand_ins;
 
     /// The field type `T`, written behind a projection's reference: a trait object in `T`
     /// takes the default lifetime it takes in the field, not that of the reference.
@@ -509,15 +508,6 @@ pub mod __private {
         HasProjectReplaceArgument, HasUnsafeUnpinArgument, NeverUnpin, PinnedDropForAllParameters,
         PinnedField, RoutineRunsWhenDropped, UnsafeUnpinImpl, UsePinnedDropInsteadOfDrop,
     };
-
-    /// The body of a stand-in method, which its bound keeps from ever being called.
-    ///
-    /// # Panics
-    ///
-    /// Always; it is never called.
-    pub fn stand_in<R>() -> R {
-        panic!("internal error: a stand-in method was called, whose bound no type meets")
-    }
 
     /// The drop routine of a `#[kelvane(PinnedDrop)]` type, written with `#[pinned_drop]`.
     ///

@@ -3,10 +3,10 @@
 //! `#[kelvane]` reads and checks the item, then emits one call of `__private::project_struct!` or
 //! `__private::project_enum!` that describes it. The templates write what every item of the
 //! shape gets: the projection types, the methods, the stand-ins of the methods that the item
-//! does not have, the `Clone` and `Copy` impls of a named shared projection and the lint
-//! allowances. The few items whose errors point at the user's tokens (the `Unpin` impl, the
-//! `Drop` items, the argument markers and the warnings at fields) come written, with their
-//! spans, and are placed as they are.
+//! does not have, the `Clone` and `Copy` impls of a named shared projection, the guard against
+//! a plain `Drop` impl and the lint allowances. The few items whose errors point at the user's
+//! tokens (the `Unpin` impl, the `Drop` items of `PinnedDrop`, the argument markers and the
+//! warnings at fields) come written, with their spans, and are placed as they are.
 //!
 //! # The call
 //!
@@ -22,7 +22,8 @@
 //!     (project_replace OwnName [hidden] [lint levels] project_replace
 //!         [<owned generics>] [<type arguments>] [where clause of the method]
 //!         guards [__field1 __field0] fields { [owned where clause] FIELD, .. })
-//!     stand_ins __Projection [project_replace 'pin drop 'pin] [items in the anonymous block]
+//!     stand_ins __Projection [project_replace 'pin __Replacement drop 'pin]
+//!     [items in the anonymous block] drop_guard [doc(hidden)] impl { .. }
 //! }
 //!
 //! project_enum! {
@@ -33,23 +34,24 @@
 //!         [<generics>] [<arguments>] [where clause] { VARIANT, .. })
 //!     (project_replace OwnName [lint levels] project_replace
 //!         [<generics>] [<arguments>] [where clause] { VARIANT, .. })
-//!     stand_ins __Projection [project 'pin project_ref 'pin project_replace 'pin drop 'pin] [items]
+//!     stand_ins __Projection [project 'pin project_ref 'pin project_replace 'pin __Replacement ..]
+//!     [items] drop_guard [doc(hidden)] impl { .. }
 //! }
 //! ```
 //!
 //! - `[..]` holds tokens that the templates write out as they are; a part in `(..)` is there
 //!   only when the item has that projection, and the stand-in of its method otherwise.
-//! - `unpin` names how the item is `Unpin` (`automatic`, `unsafe_unpin`, `never` or
-//!   `conflicting`), with the parts of its impl; `drop_guard` holds the parts of the guard
-//!   against a `Drop` impl, or nothing with `PinnedDrop`.
 //! - The lint levels are the item's, which reach every generated item that stands for it.
 //! - `[hidden]` marks a projection type that the user did not name, `[]` a named one; a named
 //!   shared projection of a struct comes with the parts of its `Clone` and `Copy` impls.
 //! - `stand_ins` names the type parameter that the stand-ins return, which no parameter of
 //!   the item has, then the methods that get one, each with the lifetime of its receiver: those
-//!   the arguments leave out and, with `PinnedDrop`, `drop`, in this order.
-//! - A `FIELD` is `[attributes] visibility name: [type, binding] []` for a pinned field and
-//!   `[attributes] visibility name: [] [type, binding]` for the others, without `name:` in a
+//!   the arguments leave out and, with `PinnedDrop`, `drop`, in this order; `project_replace`
+//!   also names the type parameter of its argument.
+//! - `drop_guard` gives the attribute of the guard against a `Drop` impl, `[doc(hidden)]`, or
+//!   `[cfg(any())]`, which removes it, with `PinnedDrop`; then its first and last tokens.
+//! - A `FIELD` is `[attributes visibility] name: [type, binding] []` for a pinned field and
+//!   `[attributes visibility] name: [] [type, binding]` for the others, without `name:` in a
 //!   tuple's `( .. )`: the field stands in the slot of its kind, so that one repetition writes
 //!   either. The type has `Self` replaced by the item's type, and a trait object in it keeps
 //!   the default lifetime it has in the field (`FieldType<..>`). No type is written inside an
@@ -65,10 +67,32 @@
 //! - A list that a part in `(..)` needs comes in that part, the item's lint levels too: a
 //!   repetition takes its count from every list inside it.
 //!
-//! The paths into this crate are written `$crate::__private::..`, which names this crate
-//! however the user's crate reaches it, renamed or through a re-export, without the path of
-//! `crate = ..`: that path is needed only for the call itself and for the items that come
-//! written.
+//! # The anonymous block
+//!
+//! `impls!` writes the block with the item's impls for both shapes: the block takes the item's
+//! lint levels, then the allowances that the generated impls need; the impl holds the methods,
+//! which `stand_ins!` ends with the stand-ins, and the `Clone` and `Copy` impls, the items that
+//! come written and the guard follow it. The methods come to `impls!` as one group, which it
+//! writes as the body of the impl without transcribing their tokens again.
+//!
+//! A stand-in is there for a projection method that the arguments leave out or, with
+//! `PinnedDrop`, for the routine's `drop`, which only the generated `Drop` impl runs. A call
+//! of a stand-in fails with the message of its bound, which says what asks for the method,
+//! where without it the compiler would only say that no method of that name exists. The bound
+//! is a trait that no type of a user's crate implements, so a stand-in can never be called, and
+//! its body is `loop {}`; naming the method's own lifetime keeps the bound from being judged
+//! where it is written. The method returns the type parameter `$projection`, a name that no
+//! parameter of the item has, which a failed call leaves as an error that the uses of its
+//! result do not report again. Each signature is one line: the compiler labels a method's name
+//! apart from the bound that a call fails, where the two are on different lines, and both
+//! labels would show at the attribute.
+//!
+//! A name or binding that an error may point at is matched as a token tree, which keeps its
+//! span: a matched `ident` fragment takes the span of the template.
+//!
+//! The paths into this crate are written `$crate::..`, which names this crate however the
+//! user's crate reaches it, renamed or through a re-export, without the path of `crate = ..`:
+//! that path is needed only for the call itself and for the items that come written.
 //!
 //! Names that the templates introduce are their own: the locals (`__self_ptr`,
 //! `__replacement`, `__result`, `__guard`) are hygienic, and the projection types, the
@@ -76,8 +100,8 @@
 //!
 //! A matcher declares each name once, so the fields of each list have names of their own:
 //! `n..` in braces and `t..` in parentheses, after `o` in the owned projection's list, and
-//! after `m`, `r` or `o` in an enum's projections; then `l` attributes, `v` visibility, `f` name,
-//! `p` and `pb` the type and binding of a pinned field, `u` and `ub` those of the others.
+//! after `m`, `r` or `o` in an enum's projections; then `l` attributes and visibility, `f`
+//! name, `p` and `pb` the type and binding of a pinned field, `u` and `ub` those of the others.
 
 /// The projection types and methods of a struct, named or tuple.
 #[doc(hidden)]
@@ -93,10 +117,10 @@ macro_rules! __kelvane_project_struct {
         pattern $pattern:tt pins [$($pin:ident)*]
         fields
         $({ [$($nw:tt)*] $(
-            [$($nl:tt)*] $nv:vis $nf:ident : [$($np:ty, $npb:ident)?] [$($nu:ty, $nub:ident)?],
+            [$($nl:tt)*] $nf:tt : [$($np:ty, $npb:tt)?] [$($nu:ty, $nub:tt)?],
         )* })?
         $(( [$($tw:tt)*] $(
-            [$($tl:tt)*] $tv:vis [$($tp:ty, $tpb:ident)?] [$($tu:ty, $tub:ident)?],
+            [$($tl:tt)*] [$($tp:ty, $tpb:tt)?] [$($tu:ty, $tub:tt)?],
         )* ))?
         $(
             project_replace $own:ident [$($own_hidden:ident)?] [$($own_lints:tt)*] $replace:ident
@@ -104,14 +128,14 @@ macro_rules! __kelvane_project_struct {
             guards [$($guard:ident)*]
             fields
             $({ [$($onw:tt)*] $(
-                [$($onl:tt)*] $onv:vis $onf:ident : [$($onp:ty, $onpb:ident)?] [$($onu:ty, $onub:ident)?],
+                [$($onl:tt)*] $onf:tt : [$($onp:ty, $onpb:tt)?] [$($onu:ty, $onub:tt)?],
             )* })?
             $(( [$($otw:tt)*] $(
-                [$($otl:tt)*] $otv:vis [$($otp:ty, $otpb:ident)?] [$($otu:ty, $otub:ident)?],
+                [$($otl:tt)*] [$($otp:ty, $otpb:tt)?] [$($otu:ty, $otub:tt)?],
             )* ))?
         )?
-        unpin $unpin_mode:ident [$($unpin:tt)*] drop_guard [$($drop_guard:tt)*]
-        stand_ins $projection:ident [$($left_out:tt)*] [$($impls:tt)*]
+        stand_ins $projection:ident $left_out:tt $impls:tt
+        drop_guard $guard_attr:tt $guard_impl:tt $guard_body:tt
     ) => {
         $($before)*
 
@@ -120,9 +144,9 @@ macro_rules! __kelvane_project_struct {
         #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items, clippy::mut_mut))]
         $(#[doc($mut_hidden)])?
         $vis struct $mut $($proj_generics)* $($($nw)* {$(
-            $($nl)* $nv $nf: $($crate::__private::Pin<&$lt mut $np>)? $(&$lt mut $nu)?,
+            $($nl)* $nf: $($crate::__private::Pin<&$lt mut $np>)? $(&$lt mut $nu)?,
         )*})? $(($(
-            $($tl)* $tv $($crate::__private::Pin<&$lt mut $tp>)? $(&$lt mut $tu)?,
+            $($tl)* $($crate::__private::Pin<&$lt mut $tp>)? $(&$lt mut $tu)?,
         )*) $($tw)*;)?
 
         $($lints)*
@@ -130,9 +154,9 @@ macro_rules! __kelvane_project_struct {
         #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items, clippy::ref_option_ref))]
         $(#[doc($ref_hidden)])?
         $vis struct $ref $($proj_generics)* $($($nw)* {$(
-            $($nl)* $nv $nf: $($crate::__private::Pin<&$lt $np>)? $(&$lt $nu)?,
+            $($nl)* $nf: $($crate::__private::Pin<&$lt $np>)? $(&$lt $nu)?,
         )*})? $(($(
-            $($tl)* $tv $($crate::__private::Pin<&$lt $tp>)? $(&$lt $tu)?,
+            $($tl)* $($crate::__private::Pin<&$lt $tp>)? $(&$lt $tu)?,
         )*) $($tw)*;)?
 
         $(
@@ -141,17 +165,15 @@ macro_rules! __kelvane_project_struct {
             #[cfg_attr(clippy, allow(clippy::missing_docs_in_private_items))]
             $(#[doc($own_hidden)])?
             $vis struct $own $($own_generics)* $($($onw)* {$(
-                $($onl)* $onv $onf: $($crate::__private::PhantomData<$onp>)? $($onu)?,
+                $($onl)* $onf: $($crate::__private::PhantomData<$onp>)? $($onu)?,
             )*})? $(($(
-                $($otl)* $otv $($crate::__private::PhantomData<$otp>)? $($otu)?,
+                $($otl)* $($crate::__private::PhantomData<$otp>)? $($otu)?,
             )*) $($otw)*;)?
         )?
 
         $crate::__private::impls! {
-            [$($lints)*] $lt $vis $projection [$($left_out)*]
-            unpin $unpin_mode [$($unpin)*] drop_guard [$($drop_guard)*]
+            [$($lints)*]
             impl [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*] {
-                #[allow(dead_code)]
                 #[inline]
                 $vis fn project<$lt>(
                     self: $crate::__private::Pin<&$lt mut Self>,
@@ -163,7 +185,6 @@ macro_rules! __kelvane_project_struct {
                     }
                 }
 
-                #[allow(dead_code)]
                 #[inline]
                 $vis fn project_ref<$lt>(
                     self: $crate::__private::Pin<&$lt Self>,
@@ -176,7 +197,6 @@ macro_rules! __kelvane_project_struct {
                 }
 
                 $(
-                    #[allow(dead_code)]
                     #[inline]
                     $vis fn $replace(
                         self: $crate::__private::Pin<&mut Self>,
@@ -205,10 +225,11 @@ macro_rules! __kelvane_project_struct {
                         }
                     }
                 )?
-
+                $crate::__private::stand_ins! { $vis $projection $left_out }
             }
             $(impl Copy for [$($copy_generics)*] $ref [$($copy_args)*] [$($copy_where)*])?
-            [$($impls)*]
+            $impls
+            drop_guard $guard_attr $guard_impl $guard_body
         }
     };
 }
@@ -225,10 +246,10 @@ macro_rules! __kelvane_project_enum {
             [$($mut_generics:tt)*] [$($mut_args:tt)*] [$($mut_where:tt)*] {$(
                 [$($ml:tt)*] $mv:ident [$($mpat:tt)*] [$($mpin:ident)*]
                 $({$(
-                    [$($mnl:tt)*] $mnv:vis $mnf:ident : [$($mnp:ty, $mnpb:ident)?] [$($mnu:ty, $mnub:ident)?],
+                    [$($mnl:tt)*] $mnf:tt : [$($mnp:ty, $mnpb:tt)?] [$($mnu:ty, $mnub:tt)?],
                 )*})?
                 $(($(
-                    [$($mtl:tt)*] $mtv:vis [$($mtp:ty, $mtpb:ident)?] [$($mtu:ty, $mtub:ident)?],
+                    [$($mtl:tt)*] [$($mtp:ty, $mtpb:tt)?] [$($mtu:ty, $mtub:tt)?],
                 )*))?,
             )*}
         )?
@@ -237,10 +258,10 @@ macro_rules! __kelvane_project_enum {
             [$($ref_generics:tt)*] [$($ref_args:tt)*] [$($ref_where:tt)*] {$(
                 [$($rl:tt)*] $rv:ident [$($rpat:tt)*] [$($rpin:ident)*]
                 $({$(
-                    [$($rnl:tt)*] $rnv:vis $rnf:ident : [$($rnp:ty, $rnpb:ident)?] [$($rnu:ty, $rnub:ident)?],
+                    [$($rnl:tt)*] $rnf:tt : [$($rnp:ty, $rnpb:tt)?] [$($rnu:ty, $rnub:tt)?],
                 )*})?
                 $(($(
-                    [$($rtl:tt)*] $rtv:vis [$($rtp:ty, $rtpb:ident)?] [$($rtu:ty, $rtub:ident)?],
+                    [$($rtl:tt)*] [$($rtp:ty, $rtpb:tt)?] [$($rtu:ty, $rtub:tt)?],
                 )*))?,
             )*}
         )?
@@ -249,15 +270,15 @@ macro_rules! __kelvane_project_enum {
             [$($own_generics:tt)*] [$($own_args:tt)*] [$($own_where:tt)*] {$(
                 [$($ol:tt)*] $ov:ident [$($opat:tt)*] [$($oguard:ident)*]
                 $({$(
-                    [$($onl:tt)*] $onv:vis $onf:ident : [$($onp:ty, $onpb:ident)?] [$($onu:ty, $onub:ident)?],
+                    [$($onl:tt)*] $onf:tt : [$($onp:ty, $onpb:tt)?] [$($onu:ty, $onub:tt)?],
                 )*})?
                 $(($(
-                    [$($otl:tt)*] $otv:vis [$($otp:ty, $otpb:ident)?] [$($otu:ty, $otub:ident)?],
+                    [$($otl:tt)*] [$($otp:ty, $otpb:tt)?] [$($otu:ty, $otub:tt)?],
                 )*))?,
             )*}
         )?
-        unpin $unpin_mode:ident [$($unpin:tt)*] drop_guard [$($drop_guard:tt)*]
-        stand_ins $projection:ident [$($left_out:tt)*] [$($impls:tt)*]
+        stand_ins $projection:ident $left_out:tt $impls:tt
+        drop_guard $guard_attr:tt $guard_impl:tt $guard_body:tt
     ) => {
         $($before)*
 
@@ -304,11 +325,9 @@ macro_rules! __kelvane_project_enum {
         )?
 
         $crate::__private::impls! {
-            [$($lints)*] $lt $vis $projection [$($left_out)*]
-            unpin $unpin_mode [$($unpin)*] drop_guard [$($drop_guard)*]
+            [$($lints)*]
             impl [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*] {
                 $(
-                    #[allow(dead_code)]
                     #[inline]
                     $vis fn project<$lt>(
                         self: $crate::__private::Pin<&$lt mut Self>,
@@ -325,7 +344,6 @@ macro_rules! __kelvane_project_enum {
                 )?
 
                 $(
-                    #[allow(dead_code)]
                     #[inline]
                     $vis fn project_ref<$lt>(
                         self: $crate::__private::Pin<&$lt Self>,
@@ -342,7 +360,6 @@ macro_rules! __kelvane_project_enum {
                 )?
 
                 $(
-                    #[allow(dead_code)]
                     #[inline]
                     $vis fn $replace(
                         self: $crate::__private::Pin<&mut Self>,
@@ -376,52 +393,37 @@ macro_rules! __kelvane_project_enum {
                         }
                     }
                 )?
-
+                $crate::__private::stand_ins! { $vis $projection $left_out }
             }
             $(impl Copy for [$($ref_impl_generics)*] $ref [$($ref_args)*] [$($ref_where)*])?
-            [$($impls)*]
+            $impls
+            drop_guard $guard_attr $guard_impl $guard_body
         }
     };
 }
 
-/// The anonymous block with the item's impl: the methods, the stand-ins of the methods that the
-/// item does not have, the `Clone` and `Copy` impls of a named shared projection, the `Unpin`
-/// impl, the guard against a `Drop` impl and the items that come written.
+/// The anonymous block with the item's impls: the methods, the stand-ins of the methods that the
+/// item does not have, the `Clone` and `Copy` impls of a named shared projection, the items that
+/// come written and the guard against a plain `Drop` impl.
 ///
-/// The block takes the item's lint levels, then the allowances the generated impls need.
-///
-/// A stand-in is there for a projection method that the arguments leave out or, with
-/// `PinnedDrop`, for the routine's `drop`, which only the generated `Drop` impl runs; the call
-/// names each with the lifetime of its receiver. A call of a stand-in fails with the message of
-/// its bound, which says what asks for the method, where without it the compiler would only say
-/// that no method of that name exists. The bound is a trait that no type of a user's crate
-/// implements, so a stand-in can never be called; naming the method's own lifetime keeps it
-/// from being judged where it is written. The method returns the type parameter `$projection`,
-/// a name that no parameter of the item has, which a failed call leaves as an error that the
-/// uses of its result do not report again. Each signature is one line: the compiler labels a
-/// method's name apart from the bound that a call fails, where the two are on different lines,
-/// and both labels would show at the attribute.
+/// The methods come as one group, which the block writes as the body of the item's impl without
+/// transcribing its tokens again; the stand-ins are a second impl of the item.
 #[doc(hidden)]
 #[macro_export]
 macro_rules! __kelvane_impls {
     (
-        [$($lints:tt)*] $lt:lifetime $vis:vis $projection:ident [
-            $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
-            $(project_replace $project_replace:lifetime)? $(drop $drop:lifetime)?
-        ]
-        unpin $unpin_mode:ident [$($unpin:tt)*] drop_guard [$($drop_guard:tt)*]
-        impl [$($impl_generics:tt)*] $name:tt [$($ty_generics:tt)*] [$($where:tt)*]
-        {$($methods:tt)*}
+        [$($lints:tt)*]
+        impl [$($impl_generics:tt)*] $name:tt [$($ty_generics:tt)*] [$($where:tt)*] $methods:tt
         $(impl Copy for [$($copy_generics:tt)*] $ref:ident [$($copy_args:tt)*] [$($copy_where:tt)*])?
         [$($impls:tt)*]
+        drop_guard $guard_attr:tt $guard_impl:tt $guard_body:tt
     ) => {
         $($lints)*
         #[allow(
+            dead_code,
             deprecated,
             unused_qualifications,
-            explicit_outlives_requirements,
-            single_use_lifetimes,
-            unreachable_pub
+            single_use_lifetimes
         )]
         #[cfg_attr(clippy, allow(
             clippy::absolute_paths,
@@ -440,52 +442,7 @@ macro_rules! __kelvane_impls {
             clippy::used_underscore_binding
         ))]
         const _: () = {
-            impl $($impl_generics)* $name $($ty_generics)* $($where)* {
-                $($methods)*
-
-                $(
-                    #[doc(hidden)]
-                    #[allow(dead_code)]
-                    $vis fn project<$project, $projection>(self: $crate::__private::Pin<&$project mut Self>) -> $projection where Self: $crate::__private::HasProjectArgument<$project>
-                    {
-                        $crate::__private::stand_in()
-                    }
-                )?
-
-                $(
-                    #[doc(hidden)]
-                    #[allow(dead_code)]
-                    $vis fn project_ref<$project_ref, $projection>(self: $crate::__private::Pin<&$project_ref Self>) -> $projection where Self: $crate::__private::HasProjectRefArgument<$project_ref>
-                    {
-                        $crate::__private::stand_in()
-                    }
-                )?
-
-                // It takes the replacement, of any type, so that the call's arguments report
-                // nothing more.
-                $(
-                    #[doc(hidden)]
-                    #[allow(dead_code)]
-                    $vis fn project_replace<$project_replace, $projection>(self: $crate::__private::Pin<&$project_replace mut Self>, _: impl $crate::__private::Sized) -> $projection where Self: $crate::__private::HasProjectReplaceArgument<$project_replace>
-                    {
-                        $crate::__private::stand_in()
-                    }
-                )?
-
-                // `value.as_mut().drop()` resolves to it, since inherent methods come before
-                // `Drop::drop`, whose error would suggest `drop(value.as_mut())`, which compiles
-                // and drops only the reference. It is `pub`, so that a call from another crate
-                // finds it too.
-                $(
-                    #[doc(hidden)]
-                    #[allow(dead_code)]
-                    #[cfg_attr(clippy, allow(clippy::same_name_method))]
-                    pub fn drop<$drop, $projection>(self: $crate::__private::Pin<&$drop mut Self>) -> $projection where Self: $crate::__private::RoutineRunsWhenDropped<$drop>
-                    {
-                        $crate::__private::stand_in()
-                    }
-                )?
-            }
+            impl $($impl_generics)* $name $($ty_generics)* $($where)* $methods
 
             // Every field of the shared projection is a `Pin<&T>` or a `&T`, which is `Copy`
             // whatever `T` is, so the impls take no bound on the item's parameters, where a
@@ -505,63 +462,64 @@ macro_rules! __kelvane_impls {
                 {}
             )?
 
-            $crate::__private::unpin! { $unpin_mode [$($unpin)*] $name [$($ty_generics)*] }
             $($impls)*
-            $crate::__private::drop_guard! {
-                [$($drop_guard)*] [$($impl_generics)*] $name [$($ty_generics)*] [$($where)*]
-            }
+
+            #$guard_attr
+            $guard_impl $($impl_generics)* $crate::UsePinnedDropInsteadOfDrop
+                for $name $($ty_generics)* $($where)*
+            $guard_body
         };
     };
 }
 
-/// The `Unpin` impl of each way the arguments decide when the item is `Unpin`.
-///
-/// Its first and last tokens, `impl` and `{}`, and the path of `Unpin` come with the call, at
-/// the span where a conflicting `Unpin` impl of the user's is reported: the compiler reports an
-/// impl at the span from its first token to its last, and a note on an unmet bound at the path
-/// and the type. The where clause comes written, each bound at the span where an unmet one is
-/// reported. Each doc is one line: the compiler unescapes a string with line continuations
-/// every time it reads it.
+/// The stand-ins of the methods that the item does not have, written among its methods.
 #[doc(hidden)]
 #[macro_export]
-macro_rules! __kelvane_unpin {
+macro_rules! __kelvane_stand_ins {
     (
-        automatic [$impl:tt $body:tt [$($generics:tt)*] [$($unpin:tt)*] [$($where:tt)*]]
-        $name:tt [$($args:tt)*]
+        $vis:vis $projection:ident [
+            $(project $project:lifetime)? $(project_ref $project_ref:lifetime)?
+            $(project_replace $project_replace:lifetime $replacement:ident)? $(drop $drop:lifetime)?
+        ]
     ) => {
-        #[doc = "`Unpin` exactly when the type of every `#[pin]` field is `Unpin`, whatever the other fields are: each bound `PinnedField<'_, T, _>: Unpin` holds where its field type `T` is `Unpin`. Generated by `#[kelvane]`."]
-        $impl $($generics)* $($unpin)* for $name $($args)* $($where)* $body
-    };
-    (
-        unsafe_unpin [$impl:tt $body:tt [$($generics:tt)*] [$($unpin:tt)*] [$($where:tt)*]]
-        $name:tt [$($args:tt)*]
-    ) => {
-        #[doc = "`Unpin` exactly where the `unsafe impl UnsafeUnpin` for this type applies: the bound `UnsafeUnpinImpl<'_, Self>: Applies` holds where `Self: UnsafeUnpin` does. Generated by `#[kelvane(UnsafeUnpin)]`."]
-        $impl $($generics)* $($unpin)* for $name $($args)* $($where)* $body
-    };
-    (
-        never [$impl:tt $body:tt [$($generics:tt)*] [$($unpin:tt)*] [$($where:tt)*]]
-        $name:tt [$($args:tt)*]
-    ) => {
-        #[doc = "Never applies: `NeverUnpin<'_>` is never `Unpin`, so this type is not `Unpin`, whatever its fields are. Generated by `#[kelvane(!Unpin)]`."]
-        $impl $($generics)* $($unpin)* for $name $($args)* $($where)* $body
-    };
-    // A user's `UnsafeUnpin` impl decides, without the argument: an error says so.
-    (conflicting [] $($rest:tt)*) => {};
-}
+        $(
+            #[doc(hidden)]
+            $vis fn project<$project, $projection>(self: $crate::__private::Pin<&$project mut Self>) -> $projection where Self: $crate::__private::HasProjectArgument<$project>
+            {
+                loop {}
+            }
+        )?
 
-/// The guard against a user's `impl Drop`: an impl that a user's `impl Drop` makes overlap with
-/// the runtime crate's impl for every type with a `Drop` impl. `[]` stands for none, with
-/// `PinnedDrop`.
-///
-/// Its first and last tokens, `impl` and the body, come with the call at the item's name, where
-/// the conflict is reported.
-#[doc(hidden)]
-#[macro_export]
-macro_rules! __kelvane_drop_guard {
-    ([] $($rest:tt)*) => {};
-    ([$impl:tt $body:tt] [$($impl_generics:tt)*] $name:tt [$($ty_generics:tt)*] [$($where:tt)*]) => {
-        #[doc(hidden)]
-        $impl $($impl_generics)* $crate::__private::UsePinnedDropInsteadOfDrop for $name $($ty_generics)* $($where)* $body
+        $(
+            #[doc(hidden)]
+            $vis fn project_ref<$project_ref, $projection>(self: $crate::__private::Pin<&$project_ref Self>) -> $projection where Self: $crate::__private::HasProjectRefArgument<$project_ref>
+            {
+                loop {}
+            }
+        )?
+
+        // It takes the replacement, of any type, so that the call's arguments report
+        // nothing more.
+        $(
+            #[doc(hidden)]
+            $vis fn project_replace<$project_replace, $projection, $replacement>(self: $crate::__private::Pin<&$project_replace mut Self>, _: $replacement) -> $projection where Self: $crate::__private::HasProjectReplaceArgument<$project_replace>
+            {
+                loop {}
+            }
+        )?
+
+        // `value.as_mut().drop()` resolves to it, since inherent methods come before
+        // `Drop::drop`, whose error would suggest `drop(value.as_mut())`, which compiles
+        // and drops only the reference. It is `pub`, so that a call from another crate
+        // finds it too.
+        $(
+            #[doc(hidden)]
+            #[allow(unreachable_pub)]
+            #[cfg_attr(clippy, allow(clippy::same_name_method))]
+            pub fn drop<$drop, $projection>(self: $crate::__private::Pin<&$drop mut Self>) -> $projection where Self: $crate::__private::RoutineRunsWhenDropped<$drop>
+            {
+                loop {}
+            }
+        )?
     };
 }

@@ -2,24 +2,18 @@
 
 use super::super::args::DropMode;
 use super::context::Context;
-use super::fields::bracketed;
 use super::markers::Marker;
 use super::output::doc_attribute;
 use crate::syntax::{Ident, Punct, Spacing, Span, TokenStream, TokenTree};
 
-/// The part of the template call for the guard against a user's `impl Drop`,
-/// `drop_guard [impl { .. }]` or, with `PinnedDrop`, `drop_guard []`; and the items that come
-/// written: with `PinnedDrop`, the `Drop` impl that pins `self`.
-pub(super) fn drop_part(cx: &Context<'_>) -> (TokenStream, TokenStream) {
-    let (guard, items) = match cx.drop_mode {
-        DropMode::Glue => (drop_guard(cx), TokenStream::new()),
-        DropMode::Routine(span) => (TokenStream::new(), pinned_drop_impl(cx, span)),
-        DropMode::Conflicting(span) => {
-            (TokenStream::new(), cx.marker_impl(Marker::PinnedDrop, span))
-        }
-    };
-    let guard = bracketed(guard);
-    (quote!(drop_guard #guard), items)
+/// The `Drop` items that come written: with `PinnedDrop`, the `Drop` impl that pins `self` and
+/// the marker of the argument.
+pub(super) fn drop_items(cx: &Context<'_>) -> TokenStream {
+    match cx.drop_mode {
+        DropMode::Glue => TokenStream::new(),
+        DropMode::Routine(span) => pinned_drop_impl(cx, span),
+        DropMode::Conflicting(span) => cx.marker_impl(Marker::PinnedDrop, span),
+    }
 }
 
 /// The `Drop` impl that hands a pinned `self` to the user's `PinnedDrop::drop`, and the marker
@@ -81,15 +75,21 @@ fn drop_routine(cx: &Context<'_>, span: Span) -> TokenStream {
     if cx.item.generics.params.is_empty() {
         quote_spanned!(span=> #krate::__private::PinnedDrop::drop)
     } else {
-        quote_spanned!(span=> #krate::__private::PinnedDropForAllParameters::drop_pinned)
+        quote_spanned!(span=> #krate::PinnedDropForAllParameters::drop_pinned)
     }
 }
 
-/// The first and last tokens of the guard, `impl` and its body, at the item's name, where the
-/// compiler reports the conflict with a user's `impl Drop`.
-fn drop_guard(cx: &Context<'_>) -> TokenStream {
+/// The part of the template call for the guard against a user's `impl Drop`,
+/// `drop_guard [doc(hidden)] impl { .. }`: the template writes the impl around its first and
+/// last tokens, `impl` and the body, which come at the item's name, where the compiler reports
+/// the conflict. With `PinnedDrop`, `[cfg(any())]` in place of `[doc(hidden)]` removes it.
+pub(super) fn drop_guard(cx: &Context<'_>) -> TokenStream {
     let span = cx.item.name.span();
-    quote_spanned!(span=> impl { const NOT_SPECIALIZED: () = (); })
+    let attribute = match cx.drop_mode {
+        DropMode::Glue => quote!([doc(hidden)]),
+        DropMode::Routine(_) | DropMode::Conflicting(_) => quote!([cfg(any())]),
+    };
+    quote_spanned!(span=> drop_guard #attribute impl { const NOT_SPECIALIZED: () = (); })
 }
 
 /// `tokens` with each top-level punctuation at the call site.

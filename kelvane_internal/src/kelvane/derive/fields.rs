@@ -79,15 +79,18 @@ pub(super) fn visit_fields<'a>(
             let warning = unpinned_phantom_pinned(cx, span);
             quote_extend!(cx.warnings => #variant_lints #field_lints #warning);
         }
-        // The field's allowances reach the fields that repeat its name and type.
-        let lints = bracketed(lint_allowances(attrs));
+        // The field's allowances reach the fields that repeat its name and type; its visibility
+        // comes in the same list, which the templates write out before the name.
+        let mut lints = lint_allowances(attrs);
+        quote_extend!(lints => #vis);
+        let lints = bracketed(lints);
         // The type and the binding stand in the slot of the field's kind, the pinned one first.
         let ty = referent_type(cx, &cx.projection.field_type(ty));
         let slot = bracketed(quote!(#ty, #binding));
         let empty = bracketed(TokenStream::new());
         let (pinned_slot, unpinned_slot) = if pinned { (slot, empty) } else { (empty, slot) };
         let name = ident.as_ref().map(|name| quote!(#name :));
-        quote_extend!(entries => #lints #vis #name #pinned_slot #unpinned_slot,);
+        quote_extend!(entries => #lints #name #pinned_slot #unpinned_slot,);
     }
 
     pinned_bindings.reverse();

@@ -37,8 +37,8 @@ fn marker_impl(
 ) -> TokenStream {
     let krate = krate.at(span);
     let path = match marker {
-        Marker::PinnedDrop => quote_spanned!(span=> #krate::__private::HasPinnedDropArgument),
-        Marker::UnsafeUnpin => quote_spanned!(span=> #krate::__private::HasUnsafeUnpinArgument),
+        Marker::PinnedDrop => quote_spanned!(span=> #krate::HasPinnedDropArgument),
+        Marker::UnsafeUnpin => quote_spanned!(span=> #krate::HasUnsafeUnpinArgument),
     };
     let (impl_generics, ty_generics) = (generics.impl_generics(), generics.ty_generics());
     let where_clause = generics.where_tokens();

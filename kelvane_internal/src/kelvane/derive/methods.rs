@@ -3,7 +3,7 @@
 use super::super::args::DropMode;
 use super::context::Context;
 use super::fields::bracketed;
-use crate::syntax::{is_name, Ident, Span, TokenStream};
+use crate::syntax::{is_name, Ident, Span, TokenStream, TokenTree};
 use crate::utils::type_and_const_params;
 
 /// A method that a call may name but the item does not have: a projection method that the
@@ -19,7 +19,8 @@ pub(super) enum Method {
 
 /// The stand-ins the template writes, `stand_ins $param [$method $lifetime ..]`: for the methods
 /// in `left_out` and, with `PinnedDrop`, the routine's `drop`, each with the lifetime of its
-/// receiver; `$param` is the type parameter that their result takes.
+/// receiver and `project_replace` with the type parameter of its argument; `$param` is the type
+/// parameter that their result takes.
 pub(super) fn stand_ins(cx: &Context<'_>, left_out: &[Method]) -> TokenStream {
     let drop = matches!(cx.drop_mode, DropMode::Routine(_)).then_some(Method::Drop);
     let lifetime = &cx.projection.lifetime;
@@ -33,6 +34,9 @@ pub(super) fn stand_ins(cx: &Context<'_>, left_out: &[Method]) -> TokenStream {
         };
         let name = Ident::new(name, Span::call_site());
         quote_extend!(names => #name #lifetime);
+        if let Method::ProjectReplace = method {
+            names.extend([TokenTree::Ident(fresh_type_param(cx, "__Replacement"))]);
+        }
     }
     let param = fresh_type_param(cx, "__Projection");
     let names = bracketed(names);

@@ -1,10 +1,10 @@
 //! The derive's output: the template call with the parts every shape shares, and the lint allowances.
 
 use super::context::Context;
-use super::drop::drop_part;
+use super::drop::{drop_guard, drop_items};
 use super::fields::{bracketed, surround};
 use super::methods::{stand_ins, Method};
-use super::unpin::unpin_part;
+use super::unpin::unpin_items;
 use crate::syntax::{
     Attribute, Delimiter, Generics, Group, Ident, Literal, MetaKind, Span, ToTokens, TokenStream,
     TokenTree,
@@ -36,15 +36,13 @@ pub(super) fn template_call(
         generics.where_tokens(),
     ]
     .map(bracketed);
-    let (unpin, marker) = unpin_part(cx);
-    let (drop_guard, drop_items) = drop_part(cx);
     let mut call = quote! {
         #before #lints #name #lifetime #vis
         #impl_generics #ty_generics #where_clause
     };
     // The parts are moved into the group: interpolating them would copy every token.
-    let items = bracketed([marker, drop_items].into_iter().collect());
-    call.extend([shape, unpin, drop_guard, stand_ins(cx, left_out), items]);
+    let items = bracketed([unpin_items(cx), drop_items(cx)].into_iter().collect());
+    call.extend([shape, stand_ins(cx, left_out), items, drop_guard(cx)]);
     let call = surround(Delimiter::Brace, call);
     quote!(#krate::__private::#template! #call)
 }
