@@ -189,6 +189,10 @@ GENERATED_PARTS = {
         r"#\[doc\(hidden\)\]\s*impl[^{]*::kelvane::__private::UsePinnedDropInsteadOfDrop "
         r"for [^{]*\{\s*const NOT_SPECIALIZED: \(\) = \(\);\s*\}",
     ]),
+    "stand_ins": ("the stand-ins of the methods an item does not have", [
+        r"#\[doc\(hidden\)\]\s*(#\[allow\(unreachable_pub\)\]\s*)?(pub(\([^)]*\))?\s+)?"
+        r"fn \w+<[^{]*?where\s+Self:\s*::kelvane::__private::\w+<'\w+>\s*\{\s*loop \{\}\s*\}",
+    ]),
     # Last: the patterns above include some of these attributes.
     "lint_allowances": ("the lint attributes", [
         r"#\[(allow|forbid)\((?:[^()]|\([^()]*\))*\)\]",
