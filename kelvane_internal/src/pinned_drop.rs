@@ -11,7 +11,7 @@ const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&
 
 /// Expands `#[pinned_drop(args)]` on `input`: the rewritten impl, or the error and a placeholder impl.
 pub(crate) fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
-    let tokens: Vec<TokenTree> = input.into_iter().collect();
+    let tokens = input.into_trees();
     let item = match ImplBlock::read(&tokens) {
         Ok(item) => item,
         Err(error) => return error.into_compile_error(),
@@ -33,7 +33,9 @@ pub(crate) fn attribute(args: &TokenStream, input: TokenStream) -> TokenStream {
         Ok(()) => expand_impl(&item, &krate),
         Err(error) => {
             let mut tokens = error.into_compile_error();
-            tokens.extend(placeholder_impl(&item, &krate));
+            if let Some(placeholder) = placeholder_impl(&item, &krate) {
+                tokens.append_owned(placeholder);
+            }
             tokens
         }
     }
@@ -47,7 +49,7 @@ fn parse_args(args: &TokenStream) -> Result<CratePath> {
     let mut krate = CratePath::default();
     while !input.is_empty() {
         if !input.peek_keyword("crate") {
-            let rest: TokenStream = input.rest().iter().cloned().collect();
+            let rest = TokenStream::from(input.rest());
             return Err(Error::new_spanned(
                 &rest,
                 format!("unexpected argument: `{rest}`"),
@@ -95,7 +97,7 @@ fn users_pin(sig: &Signature) -> Option<TokenStream> {
     let segments = path_segments(&ty)?;
     let (last, arguments) = segments.last()?;
     let path_length = ty.len() - (*arguments)?.len() - 2;
-    is_name(last, "Pin").then(|| ty[..path_length].iter().cloned().collect())
+    is_name(last, "Pin").then(|| TokenStream::from(&ty[..path_length]))
 }
 
 /// The routine's last parameter, the token that calling it takes, which no name binds.
@@ -389,7 +391,7 @@ fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     if sig.inputs.last().is_some_and(|(_, comma)| comma.is_none()) {
         Punct::new(',', Spacing::Alone).to_tokens(&mut inputs);
     }
-    inputs.extend(token_param(krate));
+    inputs.append_owned(token_param(krate));
     // The item is the macro's, for lints that judge its signature: the private types of a
     // qualified self type are as public there as the trait's method.
     let fn_token = Ident::new("fn", Span::call_site().located_at(sig.fn_token.span()));
@@ -438,7 +440,7 @@ fn removal_attrs(attrs: &[Attribute]) -> TokenStream {
     for attr in attrs {
         if let Some(meta) = removal_meta(&meta_tokens(attr)) {
             let brackets = Group::new(Delimiter::Bracket, meta);
-            tokens.extend(quote!(# #brackets));
+            tokens.append_owned(quote!(# #brackets));
         }
     }
     tokens
@@ -447,7 +449,7 @@ fn removal_attrs(attrs: &[Attribute]) -> TokenStream {
 /// The meta item `meta` of an attribute if it can remove its item, reduced to what can.
 fn removal_meta(meta: &[TokenTree]) -> Option<TokenStream> {
     if matches!(meta, [TokenTree::Ident(name), TokenTree::Group(_)] if is_name(name, "cfg")) {
-        return Some(meta.iter().cloned().collect());
+        return Some(TokenStream::from(meta));
     }
     let (name, predicate, metas) = cfg_attr_parts(meta)?;
     let kept: Vec<TokenStream> = metas.iter().filter_map(|meta| removal_meta(meta)).collect();
@@ -457,7 +459,7 @@ fn removal_meta(meta: &[TokenTree]) -> Option<TokenStream> {
     let mut inner = predicate;
     for meta in kept {
         Punct::new(',', Spacing::Alone).to_tokens(&mut inner);
-        inner.extend(meta);
+        inner.append_owned(meta);
     }
     let mut list = Group::new(Delimiter::Parenthesis, inner);
     list.set_span(meta[1].span());
@@ -488,12 +490,12 @@ fn cfg_attr_parts(meta: &[TokenTree]) -> Option<(&Ident, TokenStream, Vec<Vec<To
     let metas = pieces
         .map(|(meta, _)| flatten_none(meta).into_owned())
         .collect();
-    Some((name, predicate.iter().cloned().collect(), metas))
+    Some((name, TokenStream::from(predicate), metas))
 }
 
 /// The tokens inside the brackets of `attr`.
 fn meta_tokens(attr: &Attribute) -> Vec<TokenTree> {
-    attr.meta.to_token_stream().into_iter().collect()
+    attr.meta.to_token_stream().into_trees()
 }
 
 #[cfg(test)]

@@ -107,8 +107,8 @@ fn parse_hidden_args(attrs: &[Attribute]) -> Result<Args> {
         return Err(Error::new_spanned(attr, "duplicate #[kelvane] attribute"));
     }
 
-    let mut pins = attrs.iter().filter(|attr| is_argument_attribute(attr));
-    let Some(first) = pins.next() else {
+    let pins = argument_attributes(attrs);
+    let Some(&first) = pins.first() else {
         return Err(Error::new_spanned(
             &TokenStream::new(),
             "`WriteKelvaneOnTheItem` is the derive that #[kelvane] attaches: write #[kelvane] on the item instead",
@@ -116,7 +116,7 @@ fn parse_hidden_args(attrs: &[Attribute]) -> Result<Args> {
     };
     let args = hidden_args(first)?;
 
-    if let Some(second) = pins.next() {
+    if let Some(&second) = pins.get(1) {
         hidden_args(second)?;
         let duplicate = if args.is_some() { second } else { first };
         return Err(Error::new_spanned(duplicate, "duplicate #[pin] attribute"));
@@ -129,6 +129,17 @@ fn parse_hidden_args(attrs: &[Attribute]) -> Result<Args> {
             "#[pin] attribute may only be used on fields of structs or variants",
         )),
     }
+}
+
+/// The argument attributes among `attrs`, in order.
+pub(super) fn argument_attributes(attrs: &[Attribute]) -> Vec<&Attribute> {
+    let mut found = Vec::new();
+    for attr in attrs {
+        if is_argument_attribute(attr) {
+            found.push(attr);
+        }
+    }
+    found
 }
 
 /// Whether `attr` is where the derive looks for the arguments: a `pin` attribute, or the
@@ -190,8 +201,12 @@ pub(crate) fn crate_path(args: &[TokenTree]) -> Result<CratePath> {
 
 /// Whether `crate` stands among the arguments.
 fn names_crate(args: &[TokenTree]) -> bool {
-    args.iter()
-        .any(|token| matches!(token, TokenTree::Ident(ident) if ident_eq(ident, "crate")))
+    for token in args {
+        if matches!(token, TokenTree::Ident(ident) if ident_eq(ident, "crate")) {
+            return true;
+        }
+    }
+    false
 }
 
 /// What the derive knows of the arguments beside an error, which may be theirs.
@@ -211,7 +226,7 @@ pub(super) struct KnownArgs {
 pub(super) fn known_args(attrs: &[Attribute], source: ArgsSource<'_>) -> Option<KnownArgs> {
     let tokens = match source {
         ArgsSource::Attribute => {
-            let attr = attrs.iter().find(|attr| is_argument_attribute(attr))?;
+            let attr = argument_attributes(attrs).first().copied()?;
             hidden_args(attr).ok().flatten()?.0
         }
         ArgsSource::Given(tokens, _) => tokens.to_vec(),
@@ -230,13 +245,16 @@ pub(super) fn known_args(attrs: &[Attribute], source: ArgsSource<'_>) -> Option<
 
 /// The span of the flag `name`, or a misspelling of it, where it starts an argument in `tokens`.
 fn flag_span(tokens: &[TokenTree], name: &str) -> Option<Span> {
-    tokens.iter().enumerate().find_map(|(index, token)| {
-        let starts = index == 0 || is_punct(tokens.get(index - 1), ',');
+    let mut starts = true;
+    for token in tokens {
         match token {
-            TokenTree::Ident(ident) if starts && spells_flag(ident, name) => Some(ident.span()),
-            _ => None,
+            TokenTree::Ident(ident) if starts && spells_flag(ident, name) => {
+                return Some(ident.span())
+            }
+            _ => starts = is_punct(Some(token), ','),
         }
-    })
+    }
+    None
 }
 
 /// Whether `ident` is the flag `name`, plain or raw, or that flag in other case or with
@@ -245,15 +263,21 @@ fn flag_span(tokens: &[TokenTree], name: &str) -> Option<Span> {
 /// Such a misspelling is an error of its own, but the user's impl for the flag reports
 /// nothing more: the item gets the flag's marker.
 fn spells_flag(ident: &Ident, name: &str) -> bool {
-    // The flags are ASCII, and no other letter is one of theirs in lower case.
-    let normal = |text: &str| {
-        let mut letters = text.as_bytes().to_vec();
-        letters.retain(|letter| *letter != b'_');
-        letters.make_ascii_lowercase();
-        letters
-    };
     let text = ident.to_string();
-    normal(text.strip_prefix("r#").unwrap_or(&text)) == normal(name)
+    flag_letters(text.strip_prefix("r#").unwrap_or(&text)) == flag_letters(name)
+}
+
+/// The letters of `text` in lower case, its underscores left out.
+///
+/// The flags are ASCII, and no other letter is one of theirs in lower case.
+fn flag_letters(text: &str) -> Vec<u8> {
+    let mut letters = Vec::with_capacity(text.len());
+    for letter in text.bytes() {
+        if letter != b'_' {
+            letters.push(letter.to_ascii_lowercase());
+        }
+    }
+    letters
 }
 
 /// The arguments read so far, each as it was first given.

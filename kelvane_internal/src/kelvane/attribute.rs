@@ -1,7 +1,7 @@
 //! The `#[kelvane]` front end: checks the item, then generates the projections itself where
 //! tokens tell all that the compiler would, or else attaches the derive with the arguments.
 
-use super::args::{crate_path, hidden_list, is_argument_attribute, ArgsSource};
+use super::args::{argument_attributes, crate_path, hidden_list, ArgsSource};
 use super::derive::generate;
 use super::marker::PinMarker;
 use crate::syntax::{
@@ -22,7 +22,7 @@ use crate::syntax::{
 /// removes the markers again. Were it expanded first, it would also remove itself, and the
 /// derive would fail for want of the arguments.
 pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<TokenStream> {
-    let tokens: Vec<TokenTree> = input.into_iter().collect();
+    let tokens = input.into_trees();
     let mut cursor = Cursor::new(&tokens, Span::call_site());
     let attrs = Attribute::read_outer(&mut cursor);
     let body = cursor.rest();
@@ -36,7 +36,7 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
         );
         let mut output = error.into_compile_error();
         if attrs.find("kelvane").is_none() {
-            output.extend(rejected_impl_block(&tokens));
+            output.append_owned(rejected_impl_block(&tokens));
         }
         return Ok(output);
     }
@@ -50,7 +50,7 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
         return Err(Error::new_spanned(attr, "duplicate #[kelvane] attribute"));
     }
     // A `#[kelvane]` by another path before this one has attached the derive already.
-    if attrs.iter().any(is_argument_attribute) {
+    if !argument_attributes(&attrs).is_empty() {
         return Err(Error::new(
             Span::call_site(),
             "duplicate #[kelvane] attribute",
@@ -89,7 +89,7 @@ fn rejected_impl_block(tokens: &[TokenTree]) -> TokenStream {
     let Ok(block) = ImplBlock::read(tokens) else {
         return TokenStream::new();
     };
-    let tokens: TokenStream = tokens.iter().cloned().collect();
+    let tokens = TokenStream::from(tokens);
     match &block.trait_ {
         Some((path, _)) if matches!(path.last(), Some(TokenTree::Ident(last)) if is_name(last, "PinnedDrop")) => {
             crate::pinned_drop::attribute(&TokenStream::new(), tokens)
@@ -110,11 +110,17 @@ fn rejected_impl_block(tokens: &[TokenTree]) -> TokenStream {
 /// in a derive's output, and a `#[pinned_drop]` impl less generic than the type fails a
 /// bound in the generated `Drop` impl, whose header is at the attribute here.
 fn generates_directly(attrs: &[Attribute], tokens: &[TokenTree], args: &[TokenTree]) -> bool {
-    attrs.iter().all(is_inert)
-        && !holds_unevaluated(tokens)
-        && !args
-            .iter()
-            .any(|arg| matches!(arg, TokenTree::Ident(ident) if is_name(ident, "PinnedDrop")))
+    for attr in attrs {
+        if !is_inert(attr) {
+            return false;
+        }
+    }
+    for arg in args {
+        if matches!(arg, TokenTree::Ident(ident) if is_name(ident, "PinnedDrop")) {
+            return false;
+        }
+    }
+    !holds_unevaluated(tokens)
 }
 
 /// The compiler's attributes that neither remove nor rewrite the item they are on.
@@ -145,19 +151,22 @@ fn is_inert(attr: &Attribute) -> bool {
 /// Whether an attribute anywhere in `tokens`, groups included, is a `cfg` or `cfg_attr` or
 /// has a path that a group without delimiters starts or interrupts.
 fn holds_unevaluated(tokens: &[TokenTree]) -> bool {
-    tokens.iter().enumerate().any(|(index, token)| match token {
-        TokenTree::Group(group) => {
-            let contents = group.trees();
-            let pound_before = match index.checked_sub(1) {
-                Some(before) if is_punct(tokens.get(before), '!') => before.checked_sub(1),
-                before => before,
-            };
-            let is_attribute = group.delimiter() == Delimiter::Bracket
-                && pound_before.is_some_and(|before| is_punct(tokens.get(before), '#'));
-            (is_attribute && is_unevaluated(contents)) || holds_unevaluated(contents)
+    for (index, token) in tokens.iter().enumerate() {
+        let TokenTree::Group(group) = token else {
+            continue;
+        };
+        let contents = group.trees();
+        let pound_before = match index.checked_sub(1) {
+            Some(before) if is_punct(tokens.get(before), '!') => before.checked_sub(1),
+            before => before,
+        };
+        let is_attribute = group.delimiter() == Delimiter::Bracket
+            && pound_before.is_some_and(|before| is_punct(tokens.get(before), '#'));
+        if (is_attribute && is_unevaluated(contents)) || holds_unevaluated(contents) {
+            return true;
         }
-        _ => false,
-    })
+    }
+    false
 }
 
 /// Whether the attribute `contents` are a `cfg` or `cfg_attr`, by the last name of the path,
@@ -184,7 +193,7 @@ pub(super) fn remove_markers(args: TokenStream, input: TokenStream) -> TokenStre
     let krate = args
         .and_then(|(args, _)| crate_path(&args).ok())
         .unwrap_or_default();
-    let tokens: Vec<TokenTree> = input.into_iter().collect();
+    let tokens = input.into_trees();
     PinMarker::new(&krate).remove(&tokens)
 }
 

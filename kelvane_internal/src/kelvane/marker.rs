@@ -42,7 +42,12 @@ impl<'a> PinMarker<'a> {
 
     /// The first marker among `attrs`, in whatever form.
     pub(super) fn find<'b>(&self, attrs: &'b [Attribute]) -> Option<&'b Attribute> {
-        attrs.iter().find(|attr| self.is_pin(attr))
+        for attr in attrs {
+            if self.is_pin(attr) {
+                return Some(attr);
+            }
+        }
+        None
     }
 
     /// The index of the only marker among `attrs`, which must be bare: an error for a second
@@ -117,13 +122,13 @@ fn map_member_attrs(
     map: &mut dyn FnMut(&Attribute) -> Option<TokenStream>,
 ) -> TokenStream {
     let Some(Body { from_end, variants }) = body else {
-        return item.iter().cloned().collect();
+        return TokenStream::from(item);
     };
     let index = item.len() - from_end;
     let TokenTree::Group(group) = &item[index] else {
         panic!("internal error: the body of an item is not a group");
     };
-    let mut tokens: TokenStream = item[..index].iter().cloned().collect();
+    let mut tokens = TokenStream::from(&item[..index]);
     map_group(group, variants, map)
         .as_ref()
         .unwrap_or(group)

@@ -159,14 +159,14 @@ impl Meta {
         let mut cursor = Cursor::new(&trees, super::tokens::Span::call_site());
         let mut path = Vec::new();
         if cursor.peek_path_sep() {
-            path.extend(cursor.advance(2).iter().cloned());
+            path.extend_from_slice(cursor.advance(2));
         }
         while let Some(ident) = cursor.eat_ident() {
             path.push(TokenTree::Ident(ident.clone()));
             if !cursor.peek_path_sep() {
                 break;
             }
-            path.extend(cursor.advance(2).iter().cloned());
+            path.extend_from_slice(cursor.advance(2));
         }
         let kind = Self::read_kind(&mut cursor);
         Self { path, kind }
@@ -247,7 +247,7 @@ impl ToTokens for Meta {
 pub(crate) fn read_mod_path(cursor: &mut Cursor<'_>) -> Result<Vec<TokenTree>> {
     let mut path = Vec::new();
     if cursor.peek_path_sep() {
-        path.extend(cursor.advance(2).iter().cloned());
+        path.extend_from_slice(cursor.advance(2));
     }
     let mut segments = 0;
     while let Some(TokenTree::Ident(ident)) = cursor.peek() {
@@ -261,7 +261,7 @@ pub(crate) fn read_mod_path(cursor: &mut Cursor<'_>) -> Result<Vec<TokenTree>> {
         if !cursor.peek_path_sep() {
             return Ok(path);
         }
-        path.extend(cursor.advance(2).iter().cloned());
+        path.extend_from_slice(cursor.advance(2));
     }
     if segments == 0 {
         return Err(match cursor.expect_ident() {

@@ -107,7 +107,7 @@ impl Generics {
         for (tokens, comma) in split_commas(tokens) {
             // Where the compiler removed a predicate with a `#[cfg]`, it leaves its comma.
             if !tokens.is_empty() {
-                predicates.push((tokens.iter().cloned().collect(), comma.cloned()));
+                predicates.push((TokenStream::from(tokens), comma.cloned()));
             }
         }
         self.where_clause = Some(WhereClause {
@@ -238,7 +238,7 @@ impl Generics {
 impl ToTokens for Generics {
     /// The parameters as declared, defaults included; the where clause is written apart.
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        tokens.extend([self.written(Form::Full)]);
+        tokens.append_owned(self.written(Form::Full));
     }
 }
 
@@ -282,11 +282,11 @@ impl GenericParam {
             .cloned()
             .expect("internal error: a generic parameter without a name");
         let mut name: TokenStream = name.into_iter().collect();
-        name.extend([TokenTree::Ident(ident.clone())]);
+        name.push(TokenTree::Ident(ident.clone()));
         let colon = cursor.eat_punct(':').cloned();
-        let bounds = cursor.until(&starts_lone_eq).iter().cloned().collect();
+        let bounds = TokenStream::from(cursor.until(&starts_lone_eq));
         let eq = cursor.eat_punct('=').cloned();
-        let default = cursor.rest().iter().cloned().collect();
+        let default = TokenStream::from(cursor.rest());
         Self {
             attrs,
             kind,

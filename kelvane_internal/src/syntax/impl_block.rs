@@ -394,7 +394,7 @@ impl ImplItem {
             cursor.next();
         }
         let read = &start.rest()[..start.rest().len() - cursor.rest().len()];
-        let tokens: TokenStream = read.iter().cloned().collect();
+        let tokens = TokenStream::from(read);
         match named {
             Some(("const", ident)) => Self::Const(tokens, ident),
             Some((_, ident)) => Self::Type(tokens, ident),
@@ -457,13 +457,13 @@ impl Signature {
         let mut output = TokenStream::new();
         let mut output_ty = None;
         if is_punct(cursor.peek(), '-') && is_punct(cursor.peek_nth(1), '>') {
-            output.extend(cursor.advance(2).iter().cloned());
+            output.append_trees(cursor.advance(2));
             let ty = cursor.until(&|rest| {
                 block(rest.first()).is_some()
                     || is_keyword(rest.first(), "where")
                     || is_punct(rest.first(), ';')
             });
-            output.extend(ty.iter().cloned());
+            output.append_trees(ty);
             output_ty = Some(ty.to_vec());
         }
         generics.read_where(cursor);
@@ -505,12 +505,12 @@ impl Signature {
         let mut params = inputs;
         if !self.variadic.is_empty() {
             if self.inputs.last().is_some_and(|(_, comma)| comma.is_none()) {
-                params.extend([TokenTree::Punct(Punct::new(
+                params.push(TokenTree::Punct(Punct::new(
                     ',',
                     super::tokens::Spacing::Alone,
-                ))]);
+                )));
             }
-            params.extend([self.variadic.clone()]);
+            params.append(&self.variadic);
         }
         let mut paren = Group::new(Delimiter::Parenthesis, params);
         paren.set_span(self.paren.span());

@@ -247,7 +247,7 @@ impl Field {
             unsafety,
             ident,
             colon,
-            ty: cursor.rest().iter().cloned().collect(),
+            ty: TokenStream::from(cursor.rest()),
         }
     }
 }
@@ -264,7 +264,7 @@ fn split_variants(brace: &Group) -> Option<Vec<Variant>> {
         let fields = Fields::read(&mut cursor);
         let discriminant = cursor.eat_punct('=').map(|_| {
             let expr = expression_until_comma(&mut cursor);
-            expr.iter().cloned().collect()
+            TokenStream::from(expr)
         });
         variants.push(Variant {
             attrs,
@@ -334,7 +334,7 @@ impl Visibility {
                 let trees = flatten_none(inner);
                 if trees.is_empty() || is_keyword(trees.first(), "pub") {
                     cursor.next();
-                    return Self(trees.iter().cloned().collect());
+                    return Self(TokenStream::from(trees.into_owned()));
                 }
             }
         }
@@ -353,7 +353,7 @@ impl Visibility {
                     [] => false,
                 };
             if restricted {
-                tokens.extend([TokenTree::Group(group.clone())]);
+                tokens.push(TokenTree::Group(group.clone()));
                 cursor.next();
             }
         }

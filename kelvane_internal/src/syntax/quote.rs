@@ -40,7 +40,7 @@ impl ToTokens for TokenTree {
 
 impl ToTokens for [TokenTree] {
     fn to_tokens(&self, tokens: &mut TokenStream) {
-        tokens.extend(self.iter().cloned());
+        tokens.append_trees(self);
     }
 }
 

@@ -80,6 +80,11 @@ impl TokenStream {
         &self.trees
     }
 
+    /// The trees, taken.
+    pub(crate) fn into_trees(self) -> Vec<TokenTree> {
+        self.trees
+    }
+
     /// Appends `tree`.
     pub(crate) fn push(&mut self, tree: TokenTree) {
         self.trees.push(tree);
@@ -87,11 +92,16 @@ impl TokenStream {
 
     /// Appends the tokens of `other`.
     pub(crate) fn append(&mut self, other: &Self) {
-        self.trees.extend_from_slice(&other.trees);
+        self.append_trees(&other.trees);
+    }
+
+    /// Appends copies of `trees`.
+    pub(crate) fn append_trees(&mut self, trees: &[TokenTree]) {
+        self.trees.extend_from_slice(trees);
     }
 
     /// Appends the tokens of `other`, taking its trees.
-    fn append_owned(&mut self, other: Self) {
+    pub(crate) fn append_owned(&mut self, other: Self) {
         if self.is_empty() {
             *self = other;
             return;
@@ -118,6 +128,20 @@ impl From<compiler::TokenStream> for TokenStream {
 impl From<TokenStream> for compiler::TokenStream {
     fn from(tokens: TokenStream) -> Self {
         tokens.into_compiler()
+    }
+}
+
+impl From<Vec<TokenTree>> for TokenStream {
+    fn from(trees: Vec<TokenTree>) -> Self {
+        Self { trees }
+    }
+}
+
+impl From<&[TokenTree]> for TokenStream {
+    fn from(trees: &[TokenTree]) -> Self {
+        Self {
+            trees: trees.to_vec(),
+        }
     }
 }
 

@@ -1,9 +1,9 @@
 //! The `crate = path` argument, and the path through which generated code names the runtime crate.
 
+use super::param_named;
 use crate::syntax::quote::{push_ident, push_punct};
 use crate::syntax::{
-    flatten_none, is_punct, same_name, Cursor, Error, Ident, Result, Span, ToTokens, TokenStream,
-    TokenTree,
+    flatten_none, is_punct, Cursor, Error, Ident, Result, Span, ToTokens, TokenStream, TokenTree,
 };
 
 /// The path of the runtime crate in generated code: `::kelvane`, or the path given with
@@ -66,7 +66,7 @@ impl CratePath {
         let Some(TokenTree::Ident(first)) = path.trees().first().cloned() else {
             return Ok(());
         };
-        if params.iter().any(|param| same_name(param, &first)) {
+        if param_named(params, &first).is_some() {
             return Err(Error::new(
                 first.span(),
                 format!(
@@ -114,13 +114,13 @@ fn plain_path(value: &[TokenTree]) -> Option<TokenStream> {
         let content = string_content(&text)?;
         let tokens: TokenStream = content.parse().ok()?;
         let span = literal.span();
-        let mut trees: Vec<TokenTree> = tokens.into_iter().collect();
+        let mut trees = tokens.into_trees();
         for token in &mut trees {
             token.set_span(span);
         }
-        return is_mod_path(&trees).then(|| trees.into_iter().collect());
+        return is_mod_path(&trees).then(|| TokenStream::from(trees));
     }
-    is_mod_path(&trees).then(|| trees.iter().cloned().collect())
+    is_mod_path(&trees).then(|| TokenStream::from(trees.into_owned()))
 }
 
 /// The text of a string literal without escapes or suffix, plain or raw; `None` for any other

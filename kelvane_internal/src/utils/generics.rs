@@ -1,8 +1,8 @@
 //! The projection lifetime, the item's own type, and the visibility of generated items.
 
 use crate::syntax::{
-    is_keyword, is_punct, Field, Generics, Ident, ParamKind, Punct, Spacing, Span, ToTokens,
-    TokenStream, TokenTree, Visibility,
+    is_keyword, is_punct, same_name, Field, Generics, Ident, ParamKind, Punct, Spacing, Span,
+    ToTokens, TokenStream, TokenTree, Visibility,
 };
 
 /// Lengthens `lifetime_name` with underscores until no lifetime declared in `generics`, nor any
@@ -24,12 +24,19 @@ pub(crate) fn determine_lifetime_name(
     for field in fields {
         collect_token_lifetimes(field.ty.trees(), &mut found);
     }
-    while found
-        .iter()
-        .any(|declared| declared.starts_with(lifetime_name.as_str()))
-    {
+    while begins_any(&found, lifetime_name) {
         lifetime_name.push('_');
     }
+}
+
+/// Whether one of the lifetime names `found` begins with `name`.
+fn begins_any(found: &[String], name: &str) -> bool {
+    for declared in found {
+        if declared.starts_with(name) {
+            return true;
+        }
+    }
+    false
 }
 
 /// `'name` for the identifier of a lifetime; `'r#pin` declares `'pin`, so the raw prefix must
@@ -123,7 +130,7 @@ pub(crate) fn lifetime(name: &str) -> TokenStream {
 
 /// The predicate `$self_ty: $lifetime`, `self_ty` being the item's own type.
 pub(crate) fn outlives_predicate(self_ty: &[TokenTree], lifetime: &TokenStream) -> TokenStream {
-    let mut tokens: TokenStream = self_ty.iter().cloned().collect();
+    let mut tokens = TokenStream::from(self_ty);
     Punct::new(':', Spacing::Alone).to_tokens(&mut tokens);
     lifetime.to_tokens(&mut tokens);
     tokens
@@ -143,6 +150,16 @@ pub(crate) fn item_type(ident: &Ident, generics: &Generics) -> TokenStream {
 /// a module of a const parameter's name would be taken for the argument.
 pub(crate) fn type_and_const_params(generics: &Generics) -> Vec<&Ident> {
     params_of_kinds(generics, &[ParamKind::Type, ParamKind::Const])
+}
+
+/// The parameter among `params` that is the name `name`, each written plain or raw.
+pub(crate) fn param_named<'a>(params: &[&'a Ident], name: &Ident) -> Option<&'a Ident> {
+    for &param in params {
+        if same_name(param, name) {
+            return Some(param);
+        }
+    }
+    None
 }
 
 /// The names of the parameters in `generics` of the given kinds.

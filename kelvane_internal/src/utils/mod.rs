@@ -9,7 +9,7 @@ mod receiver;
 pub(crate) use self::crate_path::{CratePath, CratePathAt};
 pub(crate) use self::generics::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
-    params_of_kinds, type_and_const_params,
+    param_named, params_of_kinds, type_and_const_params,
 };
 pub(crate) use self::receiver::{contains_ident, ReplaceReceiver};
 
@@ -20,21 +20,28 @@ use crate::syntax::{
 /// Whether the paths `a` and `b`, identifiers and `::` only, are the same path, each name
 /// written plain or raw.
 pub(crate) fn same_path(a: &[TokenTree], b: &[TokenTree]) -> bool {
-    a.len() == b.len()
-        && a.iter().zip(b).all(|pair| match pair {
+    if a.len() != b.len() {
+        return false;
+    }
+    for (a, b) in a.iter().zip(b) {
+        let same = match (a, b) {
             (TokenTree::Ident(a), TokenTree::Ident(b)) => same_name(a, b),
             (TokenTree::Punct(a), TokenTree::Punct(b)) => a.as_char() == b.as_char(),
             _ => false,
-        })
+        };
+        if !same {
+            return false;
+        }
+    }
+    true
 }
 
 /// The span of the first token of `tokens`, such as a type, or the call site for none.
 pub(crate) fn first_span(tokens: &TokenStream) -> Span {
-    tokens
-        .clone()
-        .into_iter()
-        .next()
-        .map_or_else(Span::call_site, |token| token.span())
+    match tokens.trees().first() {
+        Some(token) => token.span(),
+        None => Span::call_site(),
+    }
 }
 
 /// `where_clause` written with `predicates` appended after its own; nothing when both are empty.

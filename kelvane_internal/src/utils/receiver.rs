@@ -86,7 +86,7 @@ impl ReplaceReceiver<'_> {
         }
         let mut out = Vec::with_capacity(tokens.len());
         self.run(tokens, Context::Type, &mut out);
-        Some(out.into_iter().collect())
+        Some(TokenStream::from(out))
     }
 
     /// The self type with every top-level token at `span`.
@@ -136,7 +136,7 @@ impl ReplaceReceiver<'_> {
             let rest = &tokens[index..];
             match token {
                 TokenTree::Ident(_) if starts_macro_call(rest) => {
-                    out.extend(rest[..2].iter().cloned());
+                    out.extend_from_slice(&rest[..2]);
                     out.push(self.macro_group(&rest[2]));
                     index += 3;
                     continue;
@@ -195,7 +195,7 @@ impl ReplaceReceiver<'_> {
         let inner = group.trees();
         let mut rewritten = Vec::with_capacity(inner.len());
         self.run(inner, context, &mut rewritten);
-        let mut new = Group::new(group.delimiter(), rewritten.into_iter().collect());
+        let mut new = Group::new(group.delimiter(), TokenStream::from(rewritten));
         new.set_span(group.span());
         TokenTree::Group(new)
     }
@@ -231,7 +231,7 @@ impl ReplaceReceiver<'_> {
                 other => out.push(other.clone()),
             }
         }
-        out.into_iter().collect()
+        TokenStream::from(out)
     }
 }
 

@@ -7,7 +7,7 @@ use crate::syntax::{
 };
 use crate::utils::{
     determine_lifetime_name, determine_visibility, item_type, lifetime, outlives_predicate,
-    type_and_const_params, CratePath, CratePathAt, ReplaceReceiver,
+    param_named, type_and_const_params, CratePath, CratePathAt, ReplaceReceiver,
 };
 
 /// The parts of the user's item that generation reads.
@@ -108,7 +108,7 @@ impl<'a> Context<'a> {
         determine_lifetime_name(&mut lifetime_name, generics, fields);
         let lifetime = lifetime(&lifetime_name);
 
-        let self_ty: Vec<TokenTree> = item_type(name, generics).into_iter().collect();
+        let self_ty = item_type(name, generics).into_trees();
         let own_generics = ReplaceReceiver(&self_ty).replaced_generics(generics);
         let mut proj_generics = own_generics.clone();
         proj_generics.insert_lifetime(&lifetime);
@@ -204,7 +204,7 @@ fn accepted_names(
             Some(format!(
                 "name `{given_name}` is the same as the original type name"
             ))
-        } else if params.iter().any(|param| same_name(param, &given_name)) {
+        } else if param_named(&params, &given_name).is_some() {
             Some(format!(
                 "name `{given_name}` is the same as the name of a generic parameter"
             ))
@@ -232,7 +232,7 @@ pub(super) fn ensure_impl_header(
 ) -> Result<()> {
     let params = type_and_const_params(generics);
     krate.ensure_not_shadowed(&params)?;
-    match params.into_iter().find(|param| same_name(param, name)) {
+    match param_named(&params, name) {
         Some(param) => Err(Error::new_spanned(
             param,
             format!(

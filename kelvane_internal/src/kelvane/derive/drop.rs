@@ -62,7 +62,7 @@ fn drop_header_parts(cx: &Context<'_>) -> (TokenStream, TokenStream) {
         .as_ref()
         .is_some_and(|clause| !clause.empty_or_trailing())
     {
-        where_clause.extend([TokenTree::Punct(Punct::new(',', Spacing::Alone))]);
+        where_clause.push(TokenTree::Punct(Punct::new(',', Spacing::Alone)));
     }
     (ty_generics, where_clause)
 }
@@ -94,11 +94,11 @@ pub(super) fn drop_guard(cx: &Context<'_>) -> TokenStream {
 
 /// `tokens` with each top-level punctuation at the call site.
 fn punctuation_at_call_site(tokens: TokenStream) -> TokenStream {
-    let mut trees: Vec<TokenTree> = tokens.into_iter().collect();
+    let mut trees = tokens.into_trees();
     for token in &mut trees {
         if let TokenTree::Punct(punct) = token {
             punct.set_span(Span::call_site());
         }
     }
-    trees.into_iter().collect()
+    TokenStream::from(trees)
 }

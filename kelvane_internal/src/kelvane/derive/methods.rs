@@ -35,7 +35,7 @@ pub(super) fn stand_ins(cx: &Context<'_>, left_out: &[Method]) -> TokenStream {
         let name = Ident::new(name, Span::call_site());
         quote_extend!(names => #name #lifetime);
         if let Method::ProjectReplace = method {
-            names.extend([TokenTree::Ident(fresh_type_param(cx, "__Replacement"))]);
+            names.push(TokenTree::Ident(fresh_type_param(cx, "__Replacement")));
         }
     }
     let param = fresh_type_param(cx, "__Projection");

@@ -18,11 +18,11 @@ use self::markers::beside_error;
 use self::refused::{ensure_no_unsafe_fields, ensure_not_pin_v2};
 use self::structs::parse_struct;
 use super::args::{parse_args, ArgsSource};
-use crate::syntax::{Data, Error, Item, Result, TokenStream, TokenTree};
+use crate::syntax::{Data, Error, Item, Result, TokenStream};
 
 /// The projection items for the derive input `input`, or its errors and what stands beside them.
 pub(super) fn parse_derive(input: TokenStream) -> TokenStream {
-    let tokens: Vec<TokenTree> = input.into_iter().collect();
+    let tokens = input.into_trees();
     let Some(item) = Item::read(&tokens) else {
         return Error::new_spanned(
             &tokens[..],
@@ -48,8 +48,8 @@ pub(super) fn generate(item: &Item, source: ArgsSource<'_>) -> TokenStream {
         .map(Error::into_compile_error)
         .collect();
     match generated {
-        Ok(generated) => tokens.extend(generated),
-        Err(error) => tokens.extend(beside_error(item, source, (!hidden).then_some(error))),
+        Ok(generated) => tokens.append_owned(generated),
+        Err(error) => tokens.append_owned(beside_error(item, source, (!hidden).then_some(error))),
     }
     tokens
 }
@@ -85,6 +85,6 @@ fn projections(
         .drain(..)
         .map(Error::into_compile_error)
         .collect();
-    tokens.extend([call]);
+    tokens.append_owned(call);
     Ok(tokens)
 }

@@ -126,10 +126,12 @@ fn levels_among(attrs: &[Attribute], levels: &[(&str, &str)]) -> TokenStream {
         if !matches!(attr.meta.kind, MetaKind::List(_)) {
             continue;
         }
-        let Some((_, level)) = levels.iter().find(|(name, _)| attr.is(name)) else {
-            continue;
-        };
-        tokens.extend([attr.renamed(level)]);
+        for (name, level) in levels {
+            if attr.is(name) {
+                tokens.append_owned(attr.renamed(level));
+                break;
+            }
+        }
     }
     tokens
 }

@@ -24,7 +24,7 @@ pub(super) fn parse_struct<'a>(cx: &mut Context<'a>, fields: &'a Fields) -> Resu
     // Each list of fields comes with the where clause of the types declared from it.
     let fields = |where_clause: TokenStream| {
         let mut list = bracketed(where_clause);
-        list.extend([entries.clone()]);
+        list.append(&entries);
         surround(delim, list)
     };
 

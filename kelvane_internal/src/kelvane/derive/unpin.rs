@@ -12,14 +12,16 @@ use crate::utils::{extend_where_clause, first_span};
 pub(super) fn unpin_items(cx: &Context<'_>) -> TokenStream {
     let mut items = TokenStream::new();
     match cx.unpin_mode {
-        UnpinMode::Automatic => items.extend(automatic_unpin(cx)),
+        UnpinMode::Automatic => items.append_owned(automatic_unpin(cx)),
         UnpinMode::UserUnsafe(span) => {
-            items.extend(user_unsafe_unpin(cx, span));
-            items.extend(cx.marker_impl(Marker::UnsafeUnpin, span));
+            items.append_owned(user_unsafe_unpin(cx, span));
+            items.append_owned(cx.marker_impl(Marker::UnsafeUnpin, span));
         }
-        UnpinMode::Never(span) => items.extend(never_unpin(cx, span)),
+        UnpinMode::Never(span) => items.append_owned(never_unpin(cx, span)),
         // A user's `UnsafeUnpin` impl decides, without the argument: an error says so.
-        UnpinMode::Conflicting(span) => items.extend(cx.marker_impl(Marker::UnsafeUnpin, span)),
+        UnpinMode::Conflicting(span) => {
+            items.append_owned(cx.marker_impl(Marker::UnsafeUnpin, span))
+        }
     }
     items
 }
