@@ -42,12 +42,7 @@ impl<'a> PinMarker<'a> {
 
     /// The first marker among `attrs`, in whatever form.
     pub(super) fn find<'b>(&self, attrs: &'b [Attribute]) -> Option<&'b Attribute> {
-        for attr in attrs {
-            if self.is_pin(attr) {
-                return Some(attr);
-            }
-        }
-        None
+        attrs.iter().find(|attr| self.is_pin(attr))
     }
 
     /// The index of the only marker among `attrs`, which must be bare: an error for a second

@@ -154,12 +154,7 @@ pub(crate) fn type_and_const_params(generics: &Generics) -> Vec<&Ident> {
 
 /// The parameter among `params` that is the name `name`, each written plain or raw.
 pub(crate) fn param_named<'a>(params: &[&'a Ident], name: &Ident) -> Option<&'a Ident> {
-    for &param in params {
-        if same_name(param, name) {
-            return Some(param);
-        }
-    }
-    None
+    params.iter().copied().find(|param| same_name(param, name))
 }
 
 /// The names of the parameters in `generics` of the given kinds.
