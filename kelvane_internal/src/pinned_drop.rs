@@ -187,10 +187,7 @@ fn not_a_member(item: &TokenStream, kind: &str, ident: &Ident) -> Error {
 /// Refuses `#[target_feature]` on the routine, also inside `cfg_attr`: the generated `Drop` impl
 /// would run it where nothing checks that the features are there.
 fn validate_attrs(attrs: &[Attribute]) -> Result<()> {
-    match attrs
-        .iter()
-        .find(|attr| holds_attr(&meta_tokens(attr), "target_feature"))
-    {
+    match attr_holding(attrs, "target_feature") {
         Some(attr) => Err(Error::new_spanned(
             attr,
             "a `#[pinned_drop]` routine may not have `#[target_feature]`: the `Drop` impl of its type runs it without checking that the features are there",
@@ -292,14 +289,31 @@ fn validate_kind(sig: &Signature) -> Result<()> {
 
 /// Whether `tokens` name one of `lifetimes`, also inside groups.
 fn names_lifetime(tokens: &[TokenTree], lifetimes: &[&Ident]) -> bool {
-    tokens.iter().enumerate().any(|(index, token)| match token {
-        TokenTree::Group(group) => names_lifetime(group.trees(), lifetimes),
-        TokenTree::Punct(apostrophe) if apostrophe.as_char() == '\'' => {
-            matches!(tokens.get(index + 1), Some(TokenTree::Ident(name))
-                if lifetimes.iter().any(|own| ident_eq(own, &name.to_string())))
+    for (index, token) in tokens.iter().enumerate() {
+        let names = match token {
+            TokenTree::Group(group) => names_lifetime(group.trees(), lifetimes),
+            TokenTree::Punct(apostrophe) if apostrophe.as_char() == '\'' => {
+                matches!(tokens.get(index + 1), Some(TokenTree::Ident(name))
+                    if is_among(name, lifetimes))
+            }
+            _ => false,
+        };
+        if names {
+            return true;
         }
-        _ => false,
-    })
+    }
+    false
+}
+
+/// Whether `name` is written as one of `names`.
+fn is_among(name: &Ident, names: &[&Ident]) -> bool {
+    let text = name.to_string();
+    for own in names {
+        if ident_eq(own, &text) {
+            return true;
+        }
+    }
+    false
 }
 
 /// Whether `arg` is a receiver typed `...Pin<&mut Self>`, the reference's lifetime elided or one
@@ -328,10 +342,7 @@ fn is_pinned_receiver(arg: &FnArg, own_lifetimes: &[&Ident]) -> bool {
         [TokenTree::Punct(ampersand), TokenTree::Punct(apostrophe), TokenTree::Ident(lifetime), rest @ ..]
             if ampersand.as_char() == '&'
                 && apostrophe.as_char() == '\''
-                && (ident_eq(lifetime, "_")
-                    || own_lifetimes
-                        .iter()
-                        .any(|own| ident_eq(own, &lifetime.to_string()))) =>
+                && (ident_eq(lifetime, "_") || is_among(lifetime, own_lifetimes)) =>
         {
             rest
         }
@@ -396,10 +407,7 @@ fn routine(method: &ImplItemFn, krate: &CratePath) -> TokenStream {
     // qualified self type are as public there as the trait's method.
     let fn_token = Ident::new("fn", Span::call_site().located_at(sig.fn_token.span()));
     let signature = sig.with(&fn_token, inputs);
-    let deprecated = method
-        .attrs
-        .iter()
-        .any(|attr| holds_attr(&meta_tokens(attr), "deprecated"));
+    let deprecated = attr_holding(&method.attrs, "deprecated").is_some();
     let allow = deprecated.then(|| quote!(#[allow(unused_attributes, useless_deprecated)]));
     let attrs = method.outer_attrs();
     let vis = method.vis_and_defaultness();
@@ -466,13 +474,29 @@ fn removal_meta(meta: &[TokenTree]) -> Option<TokenStream> {
     Some(quote!(#name #list))
 }
 
+/// The first of `attrs` that is `name`, or a `cfg_attr` that holds one.
+fn attr_holding<'a>(attrs: &'a [Attribute], name: &str) -> Option<&'a Attribute> {
+    attrs
+        .iter()
+        .find(|attr| holds_attr(&meta_tokens(attr), name))
+}
+
 /// Whether the meta item `meta` of an attribute is `name`, or a `cfg_attr` that holds one.
 fn holds_attr(meta: &[TokenTree], name: &str) -> bool {
-    match meta.first() {
-        Some(TokenTree::Ident(ident)) if is_name(ident, name) => true,
-        _ => cfg_attr_parts(meta)
-            .is_some_and(|(_, _, metas)| metas.iter().any(|meta| holds_attr(meta, name))),
+    if let Some(TokenTree::Ident(ident)) = meta.first() {
+        if is_name(ident, name) {
+            return true;
+        }
     }
+    let Some((_, _, metas)) = cfg_attr_parts(meta) else {
+        return false;
+    };
+    for meta in &metas {
+        if holds_attr(meta, name) {
+            return true;
+        }
+    }
+    false
 }
 
 /// The name, the predicate and the attributes of `cfg_attr(predicate, attrs..)`.

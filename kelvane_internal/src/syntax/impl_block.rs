@@ -9,7 +9,8 @@ use super::generics::Generics;
 use super::item::Visibility;
 use super::quote::ToTokens;
 use super::tokens::{
-    is_keyword, is_punct, Delimiter, Group, Ident, Punct, Span, TokenStream, TokenTree,
+    is_keyword, is_keyword_among, is_punct, Delimiter, Group, Ident, Punct, Span, TokenStream,
+    TokenTree,
 };
 
 /// An impl block.
@@ -170,9 +171,8 @@ fn starts_impl_generics(tokens: &[TokenTree]) -> bool {
         || is_keyword(tokens.get(1), "const")
         || lifetime_fragment
         || (matches!(tokens.get(name_end - 1), Some(TokenTree::Ident(_)))
-            && [':', ',', '>', '=']
-                .iter()
-                .any(|ch| is_punct(after_name, *ch)))
+            && matches!(after_name, Some(TokenTree::Punct(punct))
+                if matches!(punct.as_char(), ':' | ',' | '>' | '=')))
 }
 
 /// The trait path and `for` of a trait impl, out of the group without delimiters that a
@@ -344,10 +344,9 @@ impl ImplItem {
         let defaultness = cursor.eat_keyword("default").cloned();
         let is_fn = {
             let mut ahead = *cursor;
-            while ["const", "async", "unsafe", "safe"]
-                .iter()
-                .any(|kw| ahead.eat_keyword(kw).is_some())
-            {}
+            while is_keyword_among(ahead.peek(), &["const", "async", "unsafe", "safe"]) {
+                ahead.next();
+            }
             if ahead.eat_keyword("extern").is_some()
                 && matches!(ahead.peek(), Some(TokenTree::Literal(_)))
             {
@@ -560,7 +559,8 @@ impl FnArg {
     /// Whether this is the `...` of a variadic function, named or not.
     fn is_variadic(&self) -> bool {
         let dots = |tokens: &[TokenTree]| {
-            tokens.len() == 3 && tokens.iter().all(|token| is_punct(Some(token), '.'))
+            matches!(tokens, [a, b, c]
+                if is_punct(Some(a), '.') && is_punct(Some(b), '.') && is_punct(Some(c), '.'))
         };
         dots(&self.tokens)
             || matches!(&self.tokens[..], [_, TokenTree::Punct(colon), rest @ ..] if colon.as_char() == ':' && dots(rest))

@@ -28,8 +28,9 @@ pub(crate) use self::impl_block::{
 pub(crate) use self::item::{body_position, Body, Data, Field, Fields, Item, Variant, Visibility};
 pub(crate) use self::quote::{punct, ToTokens};
 pub(crate) use self::tokens::{
-    from_compiler, ident_eq, into_compiler, is_keyword, is_name, is_name_among, is_punct,
-    same_name, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+    from_compiler, ident_eq, into_compiler, is_keyword, is_keyword_among, is_name, is_name_among,
+    is_punct, same_name, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream,
+    TokenTree,
 };
 #[cfg(test)]
 pub(crate) use self::tokens::{lex, spaced};

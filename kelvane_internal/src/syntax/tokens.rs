@@ -31,7 +31,13 @@ pub(crate) fn ident_eq(ident: &Ident, text: &str) -> bool {
 
 /// Whether `token` is the keyword `keyword`; a raw identifier is never a keyword.
 pub(crate) fn is_keyword(token: Option<&TokenTree>, keyword: &str) -> bool {
-    matches!(token, Some(TokenTree::Ident(ident)) if ident_eq(ident, keyword))
+    is_keyword_among(token, &[keyword])
+}
+
+/// Whether `token` is one of the keywords `keywords`.
+pub(crate) fn is_keyword_among(token: Option<&TokenTree>, keywords: &[&str]) -> bool {
+    matches!(token, Some(TokenTree::Ident(ident))
+        if with_text(ident, &mut |text| keywords.contains(&text)))
 }
 
 /// Whether `ident` is the name `name`, written plain or raw, as the compiler compares names:

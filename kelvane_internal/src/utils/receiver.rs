@@ -11,8 +11,8 @@
 //! or `enum`.
 
 use crate::syntax::{
-    ident_eq, is_arrow_head, is_punct, starts_macro_call, starts_path_sep, Delimiter, Generics,
-    Group, Spacing, Span, TokenStream, TokenTree,
+    ident_eq, is_arrow_head, is_keyword_among, is_punct, starts_macro_call, starts_path_sep,
+    Delimiter, Generics, Group, Spacing, Span, TokenStream, TokenTree,
 };
 
 /// Whether the identifier `name` occurs anywhere in `tokens`, groups included.
@@ -41,19 +41,25 @@ const OWN_SELF_KEYWORDS: &[&str] = &["impl", "trait", "struct", "enum"];
 /// `fn $name`; `fn(u8)` is a pointer type) or an item whose `Self` is its own, a union
 /// (`union U`) among them.
 fn declares_own_self(tokens: &[TokenTree]) -> bool {
-    tokens.iter().enumerate().any(|(at, token)| match token {
-        TokenTree::Ident(ident) if ident_eq(ident, "fn") => !matches!(
-            tokens.get(at + 1),
-            Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Parenthesis
-        ),
-        // `union` is a name too, as in `a.union(&b)`.
-        TokenTree::Ident(ident) if ident_eq(ident, "union") => {
-            matches!(tokens.get(at + 1), Some(TokenTree::Ident(_)))
+    for (at, token) in tokens.iter().enumerate() {
+        let declares = match token {
+            TokenTree::Ident(ident) if ident_eq(ident, "fn") => !matches!(
+                tokens.get(at + 1),
+                Some(TokenTree::Group(group)) if group.delimiter() == Delimiter::Parenthesis
+            ),
+            // `union` is a name too, as in `a.union(&b)`.
+            TokenTree::Ident(ident) if ident_eq(ident, "union") => {
+                matches!(tokens.get(at + 1), Some(TokenTree::Ident(_)))
+            }
+            TokenTree::Ident(_) => is_keyword_among(Some(token), OWN_SELF_KEYWORDS),
+            TokenTree::Group(group) => declares_own_self(group.trees()),
+            TokenTree::Literal(_) | TokenTree::Punct(_) => false,
+        };
+        if declares {
+            return true;
         }
-        TokenTree::Ident(ident) => OWN_SELF_KEYWORDS.iter().any(|name| ident_eq(ident, name)),
-        TokenTree::Group(group) => declares_own_self(group.trees()),
-        TokenTree::Literal(_) | TokenTree::Punct(_) => false,
-    })
+    }
+    false
 }
 
 /// The rewriter of `Self` into the self type, the item's own type such as `Foo<'a, T>`.

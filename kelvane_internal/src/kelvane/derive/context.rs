@@ -184,7 +184,7 @@ fn accepted_names(
     const ARGUMENTS: [&str; 3] = ["project", "project_ref", "project_replace"];
     const DEFAULT_SUFFIXES: [&str; 3] = ["Projection", "ProjectionRef", "ProjectionOwned"];
     let mut accepted: [Option<Ident>; 3] = [None, None, None];
-    if given.iter().all(Option::is_none) {
+    if matches!(given, [None, None, None]) {
         return accepted;
     }
     let params = type_and_const_params(generics);

@@ -14,17 +14,15 @@ pub(super) fn ensure_no_unsafe_fields(item: &Item) -> Result<()> {
         Data::Struct(_) => "structs",
         Data::Enum(..) => "enums",
     };
-    match item
-        .fields()
-        .into_iter()
-        .find_map(|field| field.unsafety.as_ref())
-    {
-        Some(marker) => Err(Error::new(
-            marker.span(),
-            format!("#[kelvane] attribute may not be used on {kind} with `unsafe` fields"),
-        )),
-        None => Ok(()),
+    for field in item.fields() {
+        if let Some(marker) = &field.unsafety {
+            return Err(Error::new(
+                marker.span(),
+                format!("#[kelvane] attribute may not be used on {kind} with `unsafe` fields"),
+            ));
+        }
     }
+    Ok(())
 }
 
 /// Fails on `#[pin_v2]` among the item's attributes, in which a `cfg_attr` has been expanded.
