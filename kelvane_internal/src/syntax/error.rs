@@ -76,7 +76,7 @@ impl Error {
         literal.set_span(end);
         let mut group = Group::new(Delimiter::Brace, TokenTree::Literal(literal).into());
         group.set_span(end);
-        [
+        TokenStream::from(vec![
             punct(':', Spacing::Joint),
             punct(':', Spacing::Alone),
             TokenTree::Ident(Ident::new("core", start)),
@@ -85,10 +85,17 @@ impl Error {
             TokenTree::Ident(Ident::new("compile_error", start)),
             punct('!', Spacing::Alone),
             TokenTree::Group(group),
-        ]
-        .into_iter()
-        .collect()
+        ])
     }
+}
+
+/// The errors `errors` as `compile_error!` calls, in order.
+pub(crate) fn compile_errors(errors: Vec<Error>) -> TokenStream {
+    let mut tokens = TokenStream::new();
+    for error in errors {
+        tokens.append_owned(error.into_compile_error());
+    }
+    tokens
 }
 
 impl fmt::Display for Error {

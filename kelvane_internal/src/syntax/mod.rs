@@ -20,7 +20,7 @@ pub(crate) use self::attr::{read_mod_path, Attribute, AttributeSlice, Meta, Meta
 pub(crate) use self::cursor::{
     flatten_none, is_arrow_head, split_commas, starts_macro_call, starts_path_sep, Cursor,
 };
-pub(crate) use self::error::{Error, Result};
+pub(crate) use self::error::{compile_errors, Error, Result};
 pub(crate) use self::generics::{Generics, ParamKind, WhereClause};
 pub(crate) use self::impl_block::{
     is_path_type, path_segments, FnArg, ImplBlock, ImplItem, ImplItemFn, Signature,

@@ -8,7 +8,7 @@
 
 use super::super::args::{known_args, ArgsSource};
 use super::context::{ensure_impl_header, Context};
-use crate::syntax::{Error, Generics, Ident, Item, Span, TokenStream};
+use crate::syntax::{compile_errors, Error, Generics, Ident, Item, Span, TokenStream};
 use crate::utils::CratePath;
 
 /// An argument that a marker impl stands for.
@@ -63,12 +63,11 @@ pub(super) fn beside_error(
     let Some(known) = known_args(&item.attrs, source) else {
         return error.map(Error::into_compile_error).unwrap_or_default();
     };
-    let mut tokens: TokenStream = known
-        .exclusions
-        .into_iter()
-        .chain(error)
-        .map(Error::into_compile_error)
-        .collect();
+    let mut errors = known.exclusions;
+    if let Some(error) = error {
+        errors.push(error);
+    }
+    let mut tokens = compile_errors(errors);
     if ensure_impl_header(&known.krate, &item.ident, &item.generics).is_err() {
         return tokens;
     }
@@ -78,7 +77,7 @@ pub(super) fn beside_error(
     ];
     for (marker, span) in markers {
         if let Some(span) = span {
-            tokens.extend(marker_impl(
+            tokens.append_owned(marker_impl(
                 marker,
                 &known.krate,
                 span,

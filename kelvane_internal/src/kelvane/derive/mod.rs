@@ -18,7 +18,7 @@ use self::markers::beside_error;
 use self::refused::{ensure_no_unsafe_fields, ensure_not_pin_v2};
 use self::structs::parse_struct;
 use super::args::{parse_args, ArgsSource};
-use crate::syntax::{Data, Error, Item, Result, TokenStream};
+use crate::syntax::{compile_errors, Data, Error, Item, Result, TokenStream};
 
 /// The projection items for the derive input `input`, or its errors and what stands beside them.
 pub(super) fn parse_derive(input: TokenStream) -> TokenStream {
@@ -43,10 +43,7 @@ pub(super) fn generate(item: &Item, source: ArgsSource<'_>) -> TokenStream {
     let mut rejected = Vec::new();
     let generated = projections(item, source, &mut rejected);
     let hidden = !rejected.is_empty();
-    let mut tokens: TokenStream = rejected
-        .into_iter()
-        .map(Error::into_compile_error)
-        .collect();
+    let mut tokens = compile_errors(rejected);
     match generated {
         Ok(generated) => tokens.append_owned(generated),
         Err(error) => tokens.append_owned(beside_error(item, source, (!hidden).then_some(error))),
@@ -80,11 +77,7 @@ fn projections(
     };
     rejected.append(&mut cx.rejected);
     let call = generated?;
-    let mut tokens: TokenStream = cx
-        .exclusions
-        .drain(..)
-        .map(Error::into_compile_error)
-        .collect();
+    let mut tokens = compile_errors(std::mem::take(&mut cx.exclusions));
     tokens.append_owned(call);
     Ok(tokens)
 }
