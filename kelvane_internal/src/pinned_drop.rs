@@ -460,7 +460,12 @@ fn removal_meta(meta: &[TokenTree]) -> Option<TokenStream> {
         return Some(TokenStream::from(meta));
     }
     let (name, predicate, metas) = cfg_attr_parts(meta)?;
-    let kept: Vec<TokenStream> = metas.iter().filter_map(|meta| removal_meta(meta)).collect();
+    let mut kept = Vec::new();
+    for meta in &metas {
+        if let Some(reduced) = removal_meta(meta) {
+            kept.push(reduced);
+        }
+    }
     if kept.is_empty() {
         return None;
     }
@@ -509,12 +514,13 @@ fn cfg_attr_parts(meta: &[TokenTree]) -> Option<(&Ident, TokenStream, Vec<Vec<To
     }
     let list = list.trees();
     let list = flatten_none(list);
-    let mut pieces = split_commas(&list).into_iter();
-    let (predicate, _) = pieces.next()?;
-    let metas = pieces
-        .map(|(meta, _)| flatten_none(meta).into_owned())
-        .collect();
-    Some((name, TokenStream::from(predicate), metas))
+    let pieces = split_commas(&list);
+    let ((predicate, _), rest) = pieces.split_first()?;
+    let mut metas = Vec::with_capacity(rest.len());
+    for (meta, _) in rest {
+        metas.push(flatten_none(meta).into_owned());
+    }
+    Some((name, TokenStream::from(*predicate), metas))
 }
 
 /// The tokens inside the brackets of `attr`.

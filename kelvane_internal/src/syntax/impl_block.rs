@@ -415,7 +415,13 @@ impl ToTokens for ImplItemFn {
 impl ImplItemFn {
     /// The outer attributes; the inner ones stand in the body.
     pub(crate) fn outer_attrs(&self) -> Vec<&Attribute> {
-        self.attrs.iter().filter(|attr| !attr.is_inner()).collect()
+        let mut outer = Vec::new();
+        for attr in &self.attrs {
+            if !attr.is_inner() {
+                outer.push(attr);
+            }
+        }
+        outer
     }
 
     /// `vis default` as the method writes them.

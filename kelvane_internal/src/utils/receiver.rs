@@ -97,10 +97,11 @@ impl ReplaceReceiver<'_> {
 
     /// The self type with every top-level token at `span`.
     fn self_ty(&self, span: Span) -> Vec<TokenTree> {
-        self.0
-            .iter()
-            .map(|token| respanned(token.clone(), span))
-            .collect()
+        let mut out = Vec::with_capacity(self.0.len());
+        for token in self.0 {
+            out.push(respanned(token.clone(), span));
+        }
+        out
     }
 
     /// The self type in turbofish form at `span`: `Foo::<T>`.
