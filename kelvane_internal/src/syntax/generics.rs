@@ -153,10 +153,8 @@ impl Generics {
                 comma,
             },
         );
-        self.lt
-            .get_or_insert_with(|| Punct::new('<', Spacing::Alone));
-        self.gt
-            .get_or_insert_with(|| Punct::new('>', Spacing::Alone));
+        self.lt.get_or_insert(Punct::new('<', Spacing::Alone));
+        self.gt.get_or_insert(Punct::new('>', Spacing::Alone));
     }
 
     /// A copy with every bound, type, default and predicate replaced by what `rewrite` makes
@@ -209,20 +207,18 @@ impl Generics {
         };
         angle('<', &self.lt).to_tokens(&mut tokens);
         let mut trailing_or_empty = true;
-        for param in self
-            .params
-            .iter()
-            .filter(|param| param.kind == ParamKind::Lifetime)
-        {
+        for param in &self.params {
+            if param.kind != ParamKind::Lifetime {
+                continue;
+            }
             param.write(form, &mut tokens);
             param.comma.to_tokens(&mut tokens);
             trailing_or_empty = param.comma.is_some();
         }
-        for param in self
-            .params
-            .iter()
-            .filter(|param| param.kind != ParamKind::Lifetime)
-        {
+        for param in &self.params {
+            if param.kind == ParamKind::Lifetime {
+                continue;
+            }
             if !trailing_or_empty {
                 Punct::new(',', Spacing::Alone).to_tokens(&mut tokens);
                 trailing_or_empty = true;

@@ -370,13 +370,15 @@ impl ImplItem {
                 }
             }
         }
-        let named = ["const", "type"]
-            .into_iter()
-            .find(|kw| cursor.peek_keyword(kw))
-            .and_then(|kw| match cursor.peek_nth(1) {
-                Some(TokenTree::Ident(ident)) => Some((kw, ident.clone())),
-                _ => None,
-            });
+        // Whether the item is a const rather than a type, and its name.
+        let named = match cursor.peek_nth(1) {
+            Some(TokenTree::Ident(ident))
+                if is_keyword_among(cursor.peek(), &["const", "type"]) =>
+            {
+                Some((cursor.peek_keyword("const"), ident.clone()))
+            }
+            _ => None,
+        };
         if let Some(length) = macro_call_length(cursor.rest()) {
             cursor.advance(length);
         } else {
@@ -395,8 +397,8 @@ impl ImplItem {
         let read = &start.rest()[..start.rest().len() - cursor.rest().len()];
         let tokens = TokenStream::from(read);
         match named {
-            Some(("const", ident)) => Self::Const(tokens, ident),
-            Some((_, ident)) => Self::Type(tokens, ident),
+            Some((true, ident)) => Self::Const(tokens, ident),
+            Some((false, ident)) => Self::Type(tokens, ident),
             None => Self::Other(tokens),
         }
     }

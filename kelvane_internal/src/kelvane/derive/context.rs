@@ -192,11 +192,14 @@ fn accepted_names(
         let Some(given_name) = given_name else {
             continue;
         };
-        let taken_by = accepted[..index]
-            .iter()
-            .zip(ARGUMENTS)
-            .find(|(earlier, _)| earlier.as_ref().is_some_and(|e| same_name(e, &given_name)));
-        let error = if let Some((_, by)) = taken_by {
+        let mut taken_by = None;
+        for (earlier, by) in accepted[..index].iter().zip(ARGUMENTS) {
+            if earlier.as_ref().is_some_and(|e| same_name(e, &given_name)) {
+                taken_by = Some(by);
+                break;
+            }
+        }
+        let error = if let Some(by) = taken_by {
             Some(format!(
                 "name `{given_name}` is already specified by `{by}` argument"
             ))
