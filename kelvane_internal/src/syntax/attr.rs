@@ -224,7 +224,11 @@ impl Meta {
 
     /// The path as written, without spaces.
     fn path_text(&self) -> String {
-        self.path.iter().map(ToString::to_string).collect()
+        let mut text = String::new();
+        for token in &self.path {
+            text.push_str(&token.to_string());
+        }
+        text
     }
 }
 

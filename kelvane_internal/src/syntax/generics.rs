@@ -162,17 +162,12 @@ impl Generics {
     pub(crate) fn rewritten(&self, rewrite: &dyn Fn(&TokenStream) -> Option<TokenStream>) -> Self {
         let mut generics = self.clone();
         for param in &mut generics.params {
-            for run in [&mut param.bounds, &mut param.default] {
-                if let Some(rewritten) = rewrite(run) {
-                    *run = rewritten;
-                }
-            }
+            rewrite_run(&mut param.bounds, rewrite);
+            rewrite_run(&mut param.default, rewrite);
         }
         if let Some(where_clause) = &mut generics.where_clause {
             for (predicate, _) in &mut where_clause.predicates {
-                if let Some(rewritten) = rewrite(predicate) {
-                    *predicate = rewritten;
-                }
+                rewrite_run(predicate, rewrite);
             }
         }
         generics
@@ -228,6 +223,13 @@ impl Generics {
         }
         angle('>', &self.gt).to_tokens(&mut tokens);
         tokens
+    }
+}
+
+/// Replaces `run` with what `rewrite` makes of it, where it makes anything.
+fn rewrite_run(run: &mut TokenStream, rewrite: &dyn Fn(&TokenStream) -> Option<TokenStream>) {
+    if let Some(rewritten) = rewrite(run) {
+        *run = rewritten;
     }
 }
 

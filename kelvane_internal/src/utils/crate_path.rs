@@ -131,7 +131,7 @@ fn string_content(literal: &str) -> Option<&str> {
     let hashes = text.len() - text.trim_start_matches('#').len();
     let (hash_marks, text) = text.split_at(hashes);
     let content = text.strip_prefix('"')?;
-    let end = content.rfind('"')?;
+    let end = content.as_bytes().iter().rposition(|byte| *byte == b'"')?;
     let (content, closing) = content.split_at(end);
     // A suffix (`"kv"x`) is no part of a string that the compiler accepts.
     if &closing[1..] != hash_marks || (raw.is_none() && content.as_bytes().contains(&b'\\')) {

@@ -30,19 +30,20 @@ pub(super) fn template_call(
     let vis = &projection.visibility;
     let before = bracketed(warnings_block(cx));
     let lints = item_lints(cx);
-    let [impl_generics, ty_generics, where_clause] = [
-        generics.impl_generics(),
-        generics.ty_generics(),
-        generics.where_tokens(),
-    ]
-    .map(bracketed);
+    let impl_generics = bracketed(generics.impl_generics());
+    let ty_generics = bracketed(generics.ty_generics());
+    let where_clause = bracketed(generics.where_tokens());
     let mut call = quote! {
         #before #lints #name #lifetime #vis
         #impl_generics #ty_generics #where_clause
     };
     // The parts are moved into the group: interpolating them would copy every token.
-    let items = bracketed([unpin_items(cx), drop_items(cx)].into_iter().collect());
-    call.extend([shape, stand_ins(cx, left_out), items, drop_guard(cx)]);
+    let mut items = unpin_items(cx);
+    items.append_owned(drop_items(cx));
+    call.append_owned(shape);
+    call.append_owned(stand_ins(cx, left_out));
+    call.append_owned(bracketed(items));
+    call.append_owned(drop_guard(cx));
     let call = surround(Delimiter::Brace, call);
     quote!(#krate::__private::#template! #call)
 }
@@ -50,12 +51,10 @@ pub(super) fn template_call(
 /// `[<generics>] [<arguments>] [where clause]` of a projection type with `generics` and
 /// `where_clause`, as the call gives them.
 pub(super) fn type_generics(generics: &Generics, where_clause: TokenStream) -> TokenStream {
-    let parts = [
-        generics.to_token_stream(),
-        generics.ty_generics(),
-        where_clause,
-    ];
-    parts.into_iter().map(bracketed).collect()
+    let mut parts = bracketed(generics.to_token_stream());
+    parts.append_owned(bracketed(generics.ty_generics()));
+    parts.append_owned(bracketed(where_clause));
+    parts
 }
 
 /// The block that warns at the unpinned `PhantomPinned` fields, or nothing.

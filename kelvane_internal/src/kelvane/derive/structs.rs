@@ -32,21 +32,15 @@ pub(super) fn parse_struct<'a>(cx: &mut Context<'a>, fields: &'a Fields) -> Resu
     let (mut_name, ref_name) = (&projection.mut_name, &projection.ref_name);
     let mut_hidden = hidden_unless(cx.has_project);
     let ref_hidden = hidden_unless(cx.has_project_ref);
-    let [proj_generics, proj_ty_generics] = [
-        projection.generics.to_token_stream(),
-        projection.generics.ty_generics(),
-    ]
-    .map(bracketed);
+    let proj_generics = bracketed(projection.generics.to_token_stream());
+    let proj_ty_generics = bracketed(projection.generics.ty_generics());
     // A shared projection that the user named is `Clone` and `Copy`, so that it can be passed
     // on and used again; a signature can take no other, and the impls of every item would cost
     // its check a tenth more.
     let copy = cx.has_project_ref.then(|| {
-        let [copy_generics, copy_args, copy_where] = [
-            projection.generics.impl_generics(),
-            projection.generics.ty_generics(),
-            projection.where_clause.to_token_stream(),
-        ]
-        .map(bracketed);
+        let copy_generics = bracketed(projection.generics.impl_generics());
+        let copy_args = bracketed(projection.generics.ty_generics());
+        let copy_where = bracketed(projection.where_clause.to_token_stream());
         quote!(impl Copy #copy_generics #copy_args #copy_where)
     });
     let proj_fields = fields(projection.where_clause.to_token_stream());
