@@ -65,10 +65,10 @@ pub(super) fn parse_attribute(args: &TokenStream, input: TokenStream) -> Result<
         if let Some(item) = Item::read_after(attrs, cursor) {
             let body = marker.remove_all(body, item.body);
             let mut output = quote!(#attr_tokens #body);
-            output.extend([generate(
+            output.append_owned(generate(
                 &item,
                 ArgsSource::Given(&flat_args, Span::call_site()),
-            )]);
+            ));
             return Ok(output);
         }
     }

@@ -251,7 +251,8 @@ impl GenericParam {
             if p.as_char() != '#' {
                 break;
             }
-            attrs.extend([pound.clone(), group.clone()]);
+            attrs.push(pound.clone());
+            attrs.push(group.clone());
             cursor.advance(2);
         }
         // A `macro_rules!` lifetime fragment arrives in a group without delimiters.

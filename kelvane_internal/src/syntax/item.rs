@@ -112,10 +112,16 @@ impl Item {
     pub(crate) fn fields(&self) -> Vec<&Field> {
         let mut fields = Vec::new();
         match &self.data {
-            Data::Struct(own) => fields.extend(own.iter()),
+            Data::Struct(own) => {
+                for field in own.iter() {
+                    fields.push(field);
+                }
+            }
             Data::Enum(_, variants) => {
                 for variant in variants {
-                    fields.extend(variant.fields.iter());
+                    for field in variant.fields.iter() {
+                        fields.push(field);
+                    }
                 }
             }
         }

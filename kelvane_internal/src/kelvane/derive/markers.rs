@@ -75,7 +75,7 @@ pub(super) fn beside_error(
         (Marker::PinnedDrop, known.pinned_drop),
         (Marker::UnsafeUnpin, known.unsafe_unpin),
     ];
-    for (marker, span) in markers {
+    for &(marker, span) in &markers {
         if let Some(span) = span {
             tokens.append_owned(marker_impl(
                 marker,
