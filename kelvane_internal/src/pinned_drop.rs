@@ -462,7 +462,7 @@ fn removal_meta(meta: &[TokenTree]) -> Option<TokenStream> {
     let (name, predicate, metas) = cfg_attr_parts(meta)?;
     let mut kept = Vec::new();
     for meta in &metas {
-        if let Some(reduced) = removal_meta(meta) {
+        if let Some(reduced) = removal_meta(meta.trees()) {
             kept.push(reduced);
         }
     }
@@ -497,7 +497,7 @@ fn holds_attr(meta: &[TokenTree], name: &str) -> bool {
         return false;
     };
     for meta in &metas {
-        if holds_attr(meta, name) {
+        if holds_attr(meta.trees(), name) {
             return true;
         }
     }
@@ -505,7 +505,7 @@ fn holds_attr(meta: &[TokenTree], name: &str) -> bool {
 }
 
 /// The name, the predicate and the attributes of `cfg_attr(predicate, attrs..)`.
-fn cfg_attr_parts(meta: &[TokenTree]) -> Option<(&Ident, TokenStream, Vec<Vec<TokenTree>>)> {
+fn cfg_attr_parts(meta: &[TokenTree]) -> Option<(&Ident, TokenStream, Vec<TokenStream>)> {
     let [TokenTree::Ident(name), TokenTree::Group(list)] = meta else {
         return None;
     };
@@ -518,7 +518,7 @@ fn cfg_attr_parts(meta: &[TokenTree]) -> Option<(&Ident, TokenStream, Vec<Vec<To
     let ((predicate, _), rest) = pieces.split_first()?;
     let mut metas = Vec::with_capacity(rest.len());
     for (meta, _) in rest {
-        metas.push(flatten_none(meta).into_owned());
+        metas.push(TokenStream::from(flatten_none(meta).into_owned()));
     }
     Some((name, TokenStream::from(*predicate), metas))
 }
