@@ -4,7 +4,7 @@ use super::cursor::{flatten_none, is_keyword_text, Cursor};
 use super::error::{Error, Result};
 use super::quote::ToTokens;
 use super::tokens::{
-    is_name_among, is_punct, Delimiter, Group, Ident, Punct, TokenStream, TokenTree,
+    is_name_among, is_punct, Delimiter, Group, Ident, Punct, Span, TokenStream, TokenTree,
 };
 
 /// One attribute, outer (`#[...]`) or inner (`#![...]`), with its contents read as a meta item.
@@ -95,12 +95,9 @@ impl Attribute {
                     .iter()
                     .find(|token| matches!(token, TokenTree::Ident(_)));
                 let last = self.meta.path.last();
-                let span = |token: Option<&TokenTree>| {
-                    token.map_or_else(|| self.brackets.span(), TokenTree::span)
-                };
                 Err(Error::between(
-                    span(first),
-                    span(last),
+                    self.span_or_brackets(first),
+                    self.span_or_brackets(last),
                     format!(
                         "expected attribute arguments in parentheses: `{}(...)`",
                         self.meta.path_text()
@@ -116,12 +113,16 @@ impl Attribute {
     /// The attribute written with `name` in place of its path, at the path's span; the rest
     /// as it is.
     pub(crate) fn renamed(&self, name: &str) -> TokenStream {
-        let span = self
-            .meta
-            .path
-            .first()
-            .map_or_else(|| self.brackets.span(), TokenTree::span);
+        let span = self.span_or_brackets(self.meta.path.first());
         self.with_path(TokenTree::Ident(Ident::new(name, span)).into())
+    }
+
+    /// The span of `token`, or of the brackets without one.
+    fn span_or_brackets(&self, token: Option<&TokenTree>) -> Span {
+        match token {
+            Some(token) => token.span(),
+            None => self.brackets.span(),
+        }
     }
 
     /// The attribute written with `path` in place of its path; the rest as it is.

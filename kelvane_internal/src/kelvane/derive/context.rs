@@ -126,18 +126,11 @@ impl<'a> Context<'a> {
             }
             (project_replace, _) => project_replace,
         };
-        let own_name = project_replace
-            .ident()
-            .cloned()
-            .unwrap_or_else(|| derived_name("ProjectionOwned", name));
+        let own_name = given_or_derived(project_replace.ident(), "ProjectionOwned", name);
         let projection = ProjectedType {
             visibility: determine_visibility(visibility),
-            mut_name: project
-                .clone()
-                .unwrap_or_else(|| derived_name("Projection", name)),
-            ref_name: project_ref
-                .clone()
-                .unwrap_or_else(|| derived_name("ProjectionRef", name)),
+            mut_name: given_or_derived(project.as_ref(), "Projection", name),
+            ref_name: given_or_derived(project_ref.as_ref(), "ProjectionRef", name),
             own_name,
             lifetime,
             generics: proj_generics,
@@ -247,6 +240,13 @@ pub(super) fn ensure_impl_header(
 }
 
 /// `__{name}{suffix}`, of the item's name without a raw prefix, at its span.
+fn given_or_derived(given: Option<&Ident>, suffix: &str, name: &Ident) -> Ident {
+    match given {
+        Some(given) => given.clone(),
+        None => derived_name(suffix, name),
+    }
+}
+
 fn derived_name(suffix: &str, name: &Ident) -> Ident {
     let text = name.to_string();
     let plain = text.strip_prefix("r#").unwrap_or(&text);
