@@ -186,7 +186,7 @@ fn accepted_names(
             continue;
         };
         let mut taken_by = None;
-        for (earlier, by) in accepted[..index].iter().zip(ARGUMENTS) {
+        for (earlier, by) in accepted[..index].iter().zip(&ARGUMENTS) {
             if earlier.as_ref().is_some_and(|e| same_name(e, &given_name)) {
                 taken_by = Some(by);
                 break;

@@ -22,25 +22,33 @@ pub(super) enum Method {
 /// receiver and `project_replace` with the type parameter of its argument; `$param` is the type
 /// parameter that their result takes.
 pub(super) fn stand_ins(cx: &Context<'_>, left_out: &[Method]) -> TokenStream {
-    let drop = matches!(cx.drop_mode, DropMode::Routine(_)).then_some(Method::Drop);
-    let lifetime = &cx.projection.lifetime;
     let mut names = TokenStream::new();
-    for method in left_out.iter().copied().chain(drop) {
-        let name = match method {
-            Method::Project => "project",
-            Method::ProjectRef => "project_ref",
-            Method::ProjectReplace => "project_replace",
-            Method::Drop => "drop",
-        };
-        let name = Ident::new(name, Span::call_site());
-        quote_extend!(names => #name #lifetime);
-        if let Method::ProjectReplace = method {
-            names.push(TokenTree::Ident(fresh_type_param(cx, "__Replacement")));
-        }
+    for &method in left_out {
+        push_stand_in(cx, method, &mut names);
+    }
+    if matches!(cx.drop_mode, DropMode::Routine(_)) {
+        push_stand_in(cx, Method::Drop, &mut names);
     }
     let param = fresh_type_param(cx, "__Projection");
     let names = bracketed(names);
     quote!(stand_ins #param #names)
+}
+
+/// Appends `$method $lifetime` for the stand-in of `method`, and the type parameter of the
+/// argument of `project_replace`.
+fn push_stand_in(cx: &Context<'_>, method: Method, names: &mut TokenStream) {
+    let lifetime = &cx.projection.lifetime;
+    let name = match method {
+        Method::Project => "project",
+        Method::ProjectRef => "project_ref",
+        Method::ProjectReplace => "project_replace",
+        Method::Drop => "drop",
+    };
+    let name = Ident::new(name, Span::call_site());
+    quote_extend!(*names => #name #lifetime);
+    if let Method::ProjectReplace = method {
+        names.push(TokenTree::Ident(fresh_type_param(cx, "__Replacement")));
+    }
 }
 
 /// A type parameter named `base`, lengthened with underscores until no parameter of the item
