@@ -173,21 +173,6 @@ impl Generics {
         generics
     }
 
-    /// Every token run of the parameters and the where clause, for scans of what they name.
-    pub(crate) fn runs(&self) -> Vec<&TokenStream> {
-        let mut runs = Vec::new();
-        for param in &self.params {
-            runs.push(&param.bounds);
-            runs.push(&param.default);
-        }
-        if let Some(clause) = &self.where_clause {
-            for (predicate, _) in &clause.predicates {
-                runs.push(predicate);
-            }
-        }
-        runs
-    }
-
     /// Lifetimes first, then the other parameters, each with its comma, as the compiler
     /// requires them whatever order they were written in.
     fn written(&self, form: Form) -> TokenStream {

@@ -18,8 +18,14 @@ pub(crate) fn determine_lifetime_name(
     fields: &[&Field],
 ) {
     let mut found = lifetime_params(generics);
-    for tokens in generics.runs() {
-        collect_declared_lifetimes(tokens.trees(), &mut found);
+    for param in &generics.params {
+        collect_declared_lifetimes(param.bounds.trees(), &mut found);
+        collect_declared_lifetimes(param.default.trees(), &mut found);
+    }
+    if let Some(clause) = &generics.where_clause {
+        for (predicate, _) in &clause.predicates {
+            collect_declared_lifetimes(predicate.trees(), &mut found);
+        }
     }
     for field in fields {
         collect_token_lifetimes(field.ty.trees(), &mut found);
