@@ -23,7 +23,7 @@ pub(crate) struct PinMarker<'a> {
 
 impl<'a> PinMarker<'a> {
     pub(crate) fn new(krate: &'a CratePath) -> Self {
-        let written = path(krate, Span::call_site()).into_iter().collect();
+        let written = path(krate, Span::call_site()).into_trees();
         Self { krate, written }
     }
 

@@ -265,7 +265,7 @@ impl GenericParam {
             .eat_ident()
             .cloned()
             .expect("internal error: a generic parameter without a name");
-        let mut name: TokenStream = name.into_iter().collect();
+        let mut name = TokenStream::from(name);
         name.push(TokenTree::Ident(ident.clone()));
         let colon = cursor.eat_punct(':').cloned();
         let bounds = TokenStream::from(cursor.until(&starts_lone_eq));

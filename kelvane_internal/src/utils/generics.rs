@@ -126,12 +126,10 @@ fn lifetime_params(generics: &Generics) -> Vec<String> {
 /// The lifetime `name` (`'pin`) as tokens, at `Span::call_site()`.
 pub(crate) fn lifetime(name: &str) -> TokenStream {
     let span = Span::call_site();
-    [
+    TokenStream::from(vec![
         TokenTree::Punct(crate::syntax::punct('\'', Spacing::Joint, span)),
         TokenTree::Ident(Ident::new(&name[1..], span)),
-    ]
-    .into_iter()
-    .collect()
+    ])
 }
 
 /// The predicate `$self_ty: $lifetime`, `self_ty` being the item's own type.

@@ -96,7 +96,7 @@ pub(super) fn visit_fields<'a>(
     pinned_bindings.reverse();
     Ok(ProjectedFields {
         pattern: surround(delim, pattern),
-        pins: bracketed(pinned_bindings.into_iter().collect()),
+        pins: bracketed(TokenStream::from(pinned_bindings)),
         fields: entries,
         delim,
     })

@@ -86,8 +86,11 @@ pub(super) fn item_lints(cx: &Context<'_>) -> TokenStream {
 /// `[hidden]` for a projection type that the user did not name, whose template then writes
 /// `#[doc(hidden)]` on it; `[]` for a named one.
 pub(super) fn hidden_unless(named: bool) -> TokenStream {
-    let hidden = (!named).then(|| TokenTree::Ident(Ident::new("hidden", Span::call_site())));
-    bracketed(hidden.into_iter().collect())
+    let mut hidden = TokenStream::new();
+    if !named {
+        hidden.push(TokenTree::Ident(Ident::new("hidden", Span::call_site())));
+    }
+    bracketed(hidden)
 }
 
 /// `#[doc = text]`, for a generated impl that the rendered page of the user's type shows.
