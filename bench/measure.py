@@ -186,7 +186,7 @@ GENERATED_PARTS = {
         r"impl[^{;]*::kelvane::__private::Unpin\s+for\s[^{]*\{\s*\}",
     ]),
     "drop_items": ("the guard against a Drop impl", [
-        r"#\[doc\(hidden\)\]\s*impl[^{]*::kelvane::__private::UsePinnedDropInsteadOfDrop "
+        r"#\[doc\(hidden\)\]\s*impl[^{]*::kelvane::(__private::)?UsePinnedDropInsteadOfDrop "
         r"for [^{]*\{\s*const NOT_SPECIALIZED: \(\) = \(\);\s*\}",
     ]),
     "stand_ins": ("the stand-ins of the methods an item does not have", [
