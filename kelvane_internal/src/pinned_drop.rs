@@ -5,7 +5,7 @@ use crate::syntax::{
     Delimiter, Error, FnArg, Group, Ident, ImplBlock, ImplItem, ImplItemFn, ParamKind, Punct,
     Result, Signature, Spacing, Span, ToTokens, TokenStream, TokenTree,
 };
-use crate::utils::{first_span, params_of_kinds, CratePath};
+use crate::utils::{first_span, param_named, params_of_kinds, CratePath};
 
 const RECEIVER_MESSAGE: &str = "method `drop` must take an argument `self: Pin<&mut Self>`";
 
@@ -294,22 +294,11 @@ fn names_lifetime(tokens: &[TokenTree], lifetimes: &[&Ident]) -> bool {
             TokenTree::Group(group) => names_lifetime(group.trees(), lifetimes),
             TokenTree::Punct(apostrophe) if apostrophe.as_char() == '\'' => {
                 matches!(tokens.get(index + 1), Some(TokenTree::Ident(name))
-                    if is_among(name, lifetimes))
+                    if param_named(lifetimes, name).is_some())
             }
             _ => false,
         };
         if names {
-            return true;
-        }
-    }
-    false
-}
-
-/// Whether `name` is written as one of `names`.
-fn is_among(name: &Ident, names: &[&Ident]) -> bool {
-    let text = name.to_string();
-    for own in names {
-        if ident_eq(own, &text) {
             return true;
         }
     }
@@ -342,7 +331,7 @@ fn is_pinned_receiver(arg: &FnArg, own_lifetimes: &[&Ident]) -> bool {
         [TokenTree::Punct(ampersand), TokenTree::Punct(apostrophe), TokenTree::Ident(lifetime), rest @ ..]
             if ampersand.as_char() == '&'
                 && apostrophe.as_char() == '\''
-                && (ident_eq(lifetime, "_") || is_among(lifetime, own_lifetimes)) =>
+                && (ident_eq(lifetime, "_") || param_named(own_lifetimes, lifetime).is_some()) =>
         {
             rest
         }
