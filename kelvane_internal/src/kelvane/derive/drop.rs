@@ -82,7 +82,9 @@ fn drop_routine(cx: &Context<'_>, span: Span) -> TokenStream {
 /// The part of the template call for the guard against a user's `impl Drop`,
 /// `drop_guard [doc(hidden)] impl { .. }`: the template writes the impl around its first and
 /// last tokens, `impl` and the body, which come at the item's name, where the compiler reports
-/// the conflict. With `PinnedDrop`, `[cfg(any())]` in place of `[doc(hidden)]` removes it.
+/// the conflict. With `PinnedDrop`, `[cfg(any())]` in place of `[doc(hidden)]` removes it: the
+/// part cannot be left out, since a template cannot repeat the item's generics inside a part
+/// that may be missing.
 pub(super) fn drop_guard(cx: &Context<'_>) -> TokenStream {
     let span = cx.item.name.span();
     let attribute = match cx.drop_mode {
